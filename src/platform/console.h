@@ -1,0 +1,75 @@
+// The text window, on the terminal. Every write and read of the program goes
+// through the one Console of the process.
+//
+// Writes: line() writes a record and ends its line; prompt() leaves the cursor
+// after its text, and the next write or read continues that line; free()
+// writes a free-layout record (a text that begins it follows an open line
+// after its one blank). Reads block until a line is entered; a read ends any
+// open line (the terminal echoes the typed line; when input is not a terminal
+// the console echoes it itself, so the screen reads as a typed session).
+// At the end of input, wait_enter() returns at once, while a read that needs
+// a value throws textio::TextError naming the terminal.
+// Escape sequences (title, clear, cursor) are written only when the output is
+// a terminal, so piped output stays clean.
+#pragma once
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+#include "platform/menu_bar.h"
+#include "textio/free_layout.h"
+#include "textio/line_source.h"
+
+namespace platform {
+
+// Thrown by a wait-and-stop ending: the program stops at once; main turns it
+// into the exit status.
+struct ProgramStop {
+  int status;
+};
+
+class Console {
+ public:
+  // The one text window of the process (standard input and output).
+  static Console& get();
+
+  // Redirects the window to other streams (tests); `terminal` says whether
+  // the output is a terminal (escape sequences) and the input echoes itself.
+  void attach(std::istream& in, std::ostream& out, bool terminal);
+  // Back to standard input and output.
+  void attach_standard();
+
+  void open(std::string_view title);
+  void clear();
+  void show_cursor();
+  MenuBar& menu() { return menu_; }
+
+  void line(std::string_view text = {});
+  void prompt(std::string_view text);
+  void free(const textio::FreeLayout& layout);
+  bool line_open() const { return line_open_; }
+  void flush();
+
+  // Whole-line read of the typed line, cut at `length` characters.
+  std::string read_line(size_t length);
+  // The typed lines, for free-format reads (textio::read_free(console.input(), ...)).
+  textio::LineSource& input();
+  // Reads one line and ignores it; returns at once at the end of input.
+  void wait_enter();
+  // Reads one line (no prompt), then stops the program (throws ProgramStop{1}).
+  [[noreturn]] void wait_and_stop();
+
+ private:
+  Console();
+  class Input;
+  std::istream* in_;
+  std::ostream* out_;
+  bool terminal_ = false;
+  bool line_open_ = false;
+  MenuBar menu_;
+  Input* input_;
+  friend class Input;
+};
+
+}  // namespace platform

@@ -1,0 +1,8 @@
+#include "tavro/stages.h"
+
+namespace tavro {
+
+// Placeholders until the stage lands.
+void clean_up(Run&) {}
+
+}  // namespace tavro
