@@ -19,6 +19,7 @@ struct Run {
   platform::Console& con;  // the text window
   bool interactive = true;  // NARGS == 0
   Settings set;
+  std::string ANSWER = " ";  // the one-character answer shared by the yes/no questions and the 0/1 choice
 
   std::string CMDFILE;                        // argument 1, or the name the answers are stored under
   std::unique_ptr<textio::FileSource> cmd;   // the command file, open from step 2
