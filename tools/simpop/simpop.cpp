@@ -115,8 +115,8 @@ std::string number_text(double v) {
 
 Population simulate(const Options& opt) {
   if (opt.records < 0 || opt.candidates < 0 || opt.candidates > opt.records)
-    throw std::invalid_argument("simpop: need 0 <= candidates <= records");
-  if (opt.max_copies < 1) throw std::invalid_argument("simpop: the maximum must be at least 1");
+    throw std::invalid_argument("need 0 <= candidates <= records");
+  if (opt.max_copies < 1) throw std::invalid_argument("the maximum must be at least 1");
   Builder b{opt, Random(opt.seed), {}, {}, {}};
   b.bv.reserve(static_cast<size_t>(opt.records));
   b.mother.reserve(static_cast<size_t>(opt.records));
