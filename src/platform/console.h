@@ -14,6 +14,7 @@
 #pragma once
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,8 @@ class Console {
   void free(const textio::FreeLayout& layout);
   bool line_open() const { return line_open_; }
   void flush();
+  // Ends an open line and flushes: the window's file connection is closed.
+  void close();
 
   // Whole-line read of the typed line, cut at `length` characters.
   std::string read_line(size_t length);
@@ -62,13 +65,15 @@ class Console {
 
  private:
   Console();
+  ~Console();
   class Input;
   std::istream* in_;
   std::ostream* out_;
-  bool terminal_ = false;
+  bool terminal_ = false;  // output is a terminal: escape sequences allowed
+  bool echo_ = true;       // input is not a terminal: echo what is read
   bool line_open_ = false;
   MenuBar menu_;
-  Input* input_;
+  std::unique_ptr<Input> input_;
   friend class Input;
 };
 
