@@ -1,0 +1,47 @@
+#include <fstream>
+#include <string>
+
+#include "tavro/command_file_lines.h"
+#include "tavro/dialogue_answers.h"
+#include "tavro/stages.h"
+#include "textio/free_read.h"
+#include "textio/number_forms.h"
+#include "textio/text.h"
+#include "textio/text_error.h"
+
+namespace tavro {
+
+std::vector<std::string> command_file_lines(const Settings& s) {
+  using textio::int_w;
+  return {
+      textio::rtrim(s.DATAFILE),
+      int_w(s.FLAGTYPE, 7) + "       : equal contributions = 0, unequal contributions = 1",
+      "Next line should specify drive and folder containing solver application:",
+      textio::rtrim(s.SOLVERDIR),
+      int_w(s.PCHK, 7) + "       : complete pedigree check = 1, else = 0",
+      int_w(s.NX, 12) + "  : census size of selected group",
+      textio::exp_13(s.C) + " : maximum group coancestry constraint",
+      int_w(s.MINFLAG, 7) + " : no minimum = 0, minimum contribution specified = 1",
+      "Next line should specify switches for Quorv solver or rounding method for SOCP",
+      s.FLAGTYPE == 1 ? int_w(s.ROUND, 1) : textio::rtrim(s.SWITCHES),
+      int_w(s.OUTFORMAT, 7) + " : output as txt = 0, output as csv = 1",
+      int_w(s.CLEAN, 7) + " : clean up work files = 1, else = 0",
+  };
+}
+
+void store_command_file(Run& run) {
+  run.con.line();
+  if (!ask_yes_no(run, "Would you like to store your control responses in a command file?(Y/N): "))
+    return;
+  run.con.prompt("Please specify a name for the file (will be replaced if existing): ");
+  textio::read_free(run.con.input(), {textio::Item::text(run.CMDFILE, kNameLength)});
+
+  const std::string name = textio::rtrim(run.CMDFILE);
+  std::ofstream out;
+  open_for_writing(out, name);
+  for (const std::string& line : command_file_lines(run.set)) out << line << '\n';
+  out.flush();
+  if (!out) throw textio::TextError("cannot write file \"" + name + "\"");
+}
+
+}  // namespace tavro
