@@ -1,8 +1,66 @@
+// Step 7 of a run: the recoding and verification of the pedigree, or the
+// quick check of a pedigree declared sorted; errors end the run.
+#include <limits>
+
+#include "storage/allocatable_storage.h"
+#include "tavro/endings.h"
+#include "tavro/pedigree_check_forms.h"
 #include "tavro/stages.h"
+#include "textio/free_layout.h"
 
 namespace tavro {
 
-// Placeholders until the stage lands.
-void check_pedigree(Run&) {}
+namespace pedigree_check {
+
+void bump(int16_t& counter) {
+  if (counter < std::numeric_limits<int16_t>::max()) ++counter;
+}
+
+std::string_view trimmed(std::string_view id) {
+  while (!id.empty() && id.back() == ' ') id.remove_suffix(1);
+  return id;
+}
+
+void individual_message(Run& run, std::string_view id, std::string_view what) {
+  textio::FreeLayout msg;
+  msg.add(std::string_view("*** Individual ")).add(trimmed(id)).add(what);
+  run.con.free(msg);
+}
+
+void individual_message(Run& run, std::string_view id, std::string_view what,
+                        std::string_view parent, std::string_view tail) {
+  textio::FreeLayout msg;
+  msg.add(std::string_view("*** Individual ")).add(trimmed(id)).add(what).add(trimmed(parent)).add(tail);
+  run.con.free(msg);
+}
+
+void minimum_test(Run& run, int32_t i, Counters& counts) {
+  if (storage::MINC(i) > storage::MAXC(i)) {
+    bump(counts.ERRN);
+    individual_message(run, storage::INDID(i), ": specified Minimum is greater than the Maximum");
+  }
+}
+
+}  // namespace pedigree_check
+
+void check_pedigree(Run& run) {
+  pedigree_check::Counters counts;
+  run.con.line();
+  if (run.set.PCHK != 0) {
+    run.con.line("*** Recoding pedigree IDs and checking sort order");
+    pedigree_check::recode_pedigree(run, counts);
+  } else {
+    run.con.line("*** Quick check of data, pedigree verification skipped");
+    pedigree_check::quick_check(run, counts);
+  }
+  if (counts.any()) {
+    run.con.line();
+    run.con.free(textio::FreeLayout().add(std::string_view("Please correct errors in pedigree file and try again")));
+    wait_and_return(run);
+  }
+  run.con.line();
+  run.con.line("*** Good, the input data look OK");
+  run.con.line();
+}
 
 }  // namespace tavro
