@@ -1,8 +1,39 @@
+// The statistics stage: coancestry and inbreeding of the selected group, the
+// summary to the window and the log, and the log closed.
+#include <cstdint>
+#include <limits>
+
+#include "pedigree/coancest.h"
+#include "pedigree/inbreed1.h"
+#include "storage/allocatable_storage.h"
 #include "tavro/stages.h"
+#include "tavro/statistics.h"
+#include "textio/text.h"
 
 namespace tavro {
 
-// Placeholders until the stage lands.
-void group_statistics(Run&) {}
+void group_statistics(Run& run) {
+  GroupStatistics s;
+  s.Z = run.Z;
+  int32_t z = run.Z;
+  pedigree::COANCEST(z, s.AVGC, s.SELC, s.PAIC);
+  s.STATNUM = 1.0 / (s.AVGC + s.AVGC);
+  s.GENDIV = 1.0 - s.AVGC;
+
+  // COANCEST may have grown the pedigree, so MAXN is read only now.
+  const int64_t twice = 2 * static_cast<int64_t>(storage::MAXN);
+  int32_t work = twice > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
+                                                             : static_cast<int32_t>(twice);
+  pedigree::INBREED1(z, work);
+
+  tally_selected(run.Z, s);
+  const std::vector<std::string> summary = summary_lines(s);
+  for (const auto& l : summary) run.con.line(l);
+
+  run.log << "\n*** Log file for selection is: \n"
+          << std::string(10, ' ') << textio::rtrim(run.LOGFILE) << "\n\n";
+  for (const auto& l : summary) run.log << l << '\n';
+  run.log.close();
+}
 
 }  // namespace tavro

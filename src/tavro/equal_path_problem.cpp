@@ -1,0 +1,56 @@
+// The mixed-integer problem file: title, counts, candidates, then the
+// non-zero upper triangle of the relationship matrix.
+#include <fstream>
+
+#include "pedigree/amatrix.h"
+#include "storage/allocatable_storage.h"
+#include "tavro/equal_path.h"
+#include "textio/text.h"
+#include "textio/text_error.h"
+
+namespace tavro {
+namespace {
+
+// A lives only while its lines are written, also when writing fails.
+struct MatrixLease {
+  explicit MatrixLease(int32_t n) { storage::A.allocate(n); }
+  ~MatrixLease() { storage::A.release(); }
+  MatrixLease(const MatrixLease&) = delete;
+  MatrixLease& operator=(const MatrixLease&) = delete;
+};
+
+}  // namespace
+
+void write_problem_file(Run& run) {
+  const std::string milpin = textio::rtrim(run.MILPIN);
+  run.con.line("*** Generating file for input into solver: " + milpin);
+  run.con.line();
+
+  std::ofstream out;
+  open_for_writing(out, milpin);
+  std::string buf = "# " + milpin + " - input text file for selection with equal contributions\n";
+  append_free_int(buf, run.NT);
+  append_free_int(buf, run.set.NX);
+  append_free_real(buf, run.set.C);
+  append_free_int(buf, run.NCAND);
+  buf += '\n';
+  for (int32_t i = 1; i <= run.NT; ++i) {
+    if (storage::MAXC(i) > 0) {
+      append_candidate_line(buf, i, storage::EBV(i), textio::rtrim(storage::FAMILY(i)));
+    }
+  }
+  out.write(buf.data(), static_cast<std::streamsize>(buf.size()));
+  if (!out) throw textio::TextError("cannot write file \"" + milpin + "\"");
+
+  run.con.line("*** A moment while we prepare the A-matrix ... ");
+  {
+    MatrixLease lease(run.NT);
+    int32_t n = run.NT;
+    pedigree::AMATRIX(n);
+    write_matrix_lines(out, n, milpin);
+  }
+  out.close();
+  if (out.fail()) throw textio::TextError("cannot write file \"" + milpin + "\"");
+}
+
+}  // namespace tavro
