@@ -12,6 +12,7 @@
 #include "textio/free_layout.h"
 #include "textio/free_read.h"
 #include "textio/number_forms.h"
+#include "textio/text.h"
 #include "textio/text_error.h"
 
 namespace tavro::pedigree_check {
@@ -39,7 +40,7 @@ int32_t parent_number(const Run& run, int32_t i, const char* which, std::string_
   throw textio::TextError("conversion error: " + std::string(which) + " parent \"" +
                           std::string(trimmed(id)) + "\" of individual \"" +
                           std::string(trimmed(storage::INDID(i))) + "\" (record " +
-                          std::to_string(i) + " of data file \"" + run.data->path() +
+                          std::to_string(i) + " of data file \"" + textio::rtrim(run.set.DATAFILE) +
                           "\") is not an integer, as the quick check needs");
 }
 
