@@ -21,13 +21,22 @@ void append_right(std::string& out, const char* text, size_t n, size_t width) {
   out.append(text, n);
 }
 
+// The exponent of a scientific text from to_chars ("d.ddde+xx"), which
+// ends at `end` (not terminated).
+int exponent_of(const char* mark, const char* end) {
+  const bool negative = mark[1] == '-';
+  int e = 0;
+  std::from_chars(mark + 2, end, e);
+  return negative ? -e : e;
+}
+
 // Decimal exponent of |v| once rounded to `digits` significant digits.
 template <typename T>
 int rounded_exponent(T m, int digits) {
   char buf[64];
   auto r = std::to_chars(buf, buf + sizeof buf, m, std::chars_format::scientific, digits - 1);
   const char* e = static_cast<const char*>(std::memchr(buf, 'e', static_cast<size_t>(r.ptr - buf)));
-  return std::atoi(e + 1);
+  return exponent_of(e, r.ptr);
 }
 
 // Infinities and not-a-numbers have no digits: their name, right-aligned.
@@ -57,7 +66,7 @@ void append_real(std::string& out, T v, int sig, size_t fixed_width, size_t trai
   }
   auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, sig);
   char* mark = static_cast<char*>(std::memchr(buf, 'e', static_cast<size_t>(r.ptr - buf)));
-  const int exponent = std::atoi(mark + 1);
+  const int exponent = exponent_of(mark, r.ptr);
   char* p = mark;
   *p++ = 'E';
   *p++ = exponent < 0 ? '-' : '+';

@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "storage/allocatable_storage.h"
+#include "support/captured_console.h"
+#include "support/temp_dir.h"
+#include "tavro/equal_path.h"
+#include "tavro/stages.h"
+#include "textio/free_layout.h"
+
+namespace tavro {
+namespace {
+
+using testing_support::CapturedConsole;
+using testing_support::read_file;
+using testing_support::TempDir;
+
+std::string field(int32_t v) { std::string s; append_free_int(s, v); return s; }
+std::string field(float v) { std::string s; append_free_real(s, v); return s; }
+std::string field(double v) { std::string s; append_free_real(s, v); return s; }
+
+TEST(FreeFields, MatchTheFreeLayoutForms) {
+  EXPECT_EQ(field(int32_t{8}), "           8");
+  EXPECT_EQ(field(int32_t{-123}), "        -123");
+
+  const std::vector<std::pair<float, std::string>> singles = {
+      {12.5f, "   12.50000    "},     {0.5f, "  0.5000000    "},     {1e6f, "   1000000.    "},
+      {-1.25f, "  -1.250000    "},    {0.05f, "  5.0000001E-02"},    {0.0f, "  0.0000000E+00"},
+      {1e7f, "  1.0000000E+07"},     {9999999.0f, "   9999999.    "}, {0.1f, "  0.1000000    "},
+      {-0.05f, " -5.0000001E-02"},   {123.456f, "   123.4560    "},
+  };
+  for (const auto& [v, want] : singles) EXPECT_EQ(field(v), want) << v;
+
+  const std::vector<std::pair<double, std::string>> doubles = {
+      {1.0, "   1.00000000000000     "},     {10.0, "   10.0000000000000     "},
+      {1.125, "   1.12500000000000     "},   {0.5, "  0.500000000000000     "},
+      {0.0625, "  6.250000000000000E-002"},  {0.0125, "  1.250000000000000E-002"},
+      {0.0, "  0.000000000000000E+000"},    {-0.25, " -0.250000000000000     "},
+      {1e15, "  1.000000000000000E+015"},   {123456789012345.0, "   123456789012345.     "},
+      {1e-300, "  1.000000000000000E-300"}, {0.09999999999999999, "  0.100000000000000     "},
+  };
+  for (const auto& [v, want] : doubles) EXPECT_EQ(field(v), want) << v;
+}
+
+// The problem file's own formatter must give the text layer's bytes.
+TEST(FreeFields, AgreeWithTheTextLayer) {
+  for (int32_t v : {0, 8, -7, 2147483647}) EXPECT_EQ(field(v), textio::free_field(v)) << v;
+  for (float v : {12.5f, 0.5f, 1e6f, -1.25f, 0.05f, 0.0f, 1e7f, 3.3333333f, 0.099999999f})
+    EXPECT_EQ(field(v), textio::free_field(v)) << v;
+  for (double v : {1.0, 10.0, 1.125, 0.5, 0.0625, 0.0125, 0.0, -0.25, 1e15, 0.75390625, 1.0 / 3.0})
+    EXPECT_EQ(field(v), textio::free_field(v)) << v;
+
+  std::string line;
+  append_candidate_line(line, 5, 12.5f, "1x2");
+  const auto lines = textio::FreeLayout().add(int32_t{5}).add(12.5f).add("1x2").lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(line, lines[0] + "\n");
+}
+
+TEST(CandidateLine, FamilyLabelsWrapAtEightyCharacters) {
+  const std::string head = "           5   12.50000    ";  // 27 characters
+  auto label = [](size_t n) {
+    std::string s;
+    for (size_t i = 0; i < n; ++i) s += static_cast<char>('a' + i % 26);
+    return s;
+  };
+  struct Case {
+    size_t length;
+    std::string want;
+  };
+  const std::string l52 = label(52), l53 = label(53), l54 = label(54), l79 = label(79), l80 = label(80),
+                    l170 = label(170);
+  const std::vector<Case> cases = {
+      {3, head + " abc\n"},
+      {52, head + " " + l52 + "\n"},
+      {53, head + " " + l53.substr(0, 52) + "\n " + l53.substr(52) + "\n"},
+      {54, head + "\n " + l54 + "\n"},
+      {79, head + "\n " + l79 + "\n"},
+      {80, head + "\n " + l80.substr(0, 79) + "\n " + l80.substr(79) + "\n"},
+      {170, head + "\n " + l170.substr(0, 79) + "\n " + l170.substr(79, 79) + "\n " + l170.substr(158) + "\n"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    append_candidate_line(out, 5, 12.5f, c.length == 3 ? "abc" : label(c.length));
+    EXPECT_EQ(out, c.want) << c.length;
+  }
+}
+
+TEST(MatrixLines, NonZeroUpperTriangleRowByRow) {
+  storage::A.allocate(3);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double a[3][3] = {{1.0, 0.0, -0.5}, {7.0, nan, 0.25}, {7.0, 7.0, 1.5}};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) storage::A(i + 1, j + 1) = a[i][j];
+  std::ostringstream out;
+  write_matrix_lines(out, 3, "p_in.txt");
+  storage::A.release();
+  EXPECT_EQ(out.str(),
+            "           1           1   1.00000000000000     \n"
+            "           1           3 -0.500000000000000     \n"
+            "           2           3  0.250000000000000     \n"
+            "           3           3   1.50000000000000     \n");
+}
+
+// Records 1 and 2 founders, 3 their offspring. FAMILY, EBV and MAXC as the
+// data-file stage leaves them.
+struct Pedigree {
+  std::vector<std::string> id, mother, father;
+  std::vector<float> ebv, maxc;
+};
+
+void load(const Pedigree& p, int32_t nx) {
+  storage::release_all();
+  const auto nt = static_cast<int32_t>(p.id.size());
+  storage::storage_setup(nt, nx);
+  std::vector<std::string> ids = p.id;
+  for (int32_t i = 1; i <= nt; ++i) {
+    const auto k = static_cast<size_t>(i - 1);
+    storage::INDID(i) = p.id[k];
+    storage::FEMALEID(i) = p.mother[k];
+    storage::MALEID(i) = p.father[k];
+    storage::EBV(i) = p.ebv[k];
+    storage::MAXC(i) = p.maxc[k];
+    storage::FAMILY(i) = p.mother[k] == "0" ? "0x" + p.id[k] : p.mother[k] + "x" + p.father[k];
+    auto number = [&](const std::string& who) -> int32_t {
+      for (size_t m = 0; m < ids.size(); ++m)
+        if (ids[m] == who) return static_cast<int32_t>(m + 1);
+      return 0;
+    };
+    storage::FEMALE(i) = number(p.mother[k]);
+    storage::MALE(i) = number(p.father[k]);
+  }
+}
+
+const Pedigree kTrio = {{"1", "2", "3"}, {"0", "0", "1"}, {"0", "0", "2"}, {1.0f, 2.0f, 12.5f}, {0.0f, -1.0f, 3.0f}};
+
+struct RunFixture {
+  explicit RunFixture(const Pedigree& p, int32_t nx, const std::string& typed = "")
+      : con(typed), run(con.console()) {
+    load(p, nx);
+    run.NT = run.Z = static_cast<int32_t>(p.id.size());
+    run.set.NX = nx;
+    run.set.C = 0.0125;
+    for (int32_t i = 1; i <= run.NT; ++i)
+      if (storage::MAXC(i) > 0) ++run.NCAND;
+    run.ROOTNAME = dir.file("ped");
+    run.MILPIN = run.ROOTNAME + "_in.txt";
+    run.MILPSOL = run.ROOTNAME + "_in.sol";
+  }
+  ~RunFixture() { storage::release_all(); }
+
+  TempDir dir;
+  CapturedConsole con;
+  Run run;
+};
+
+TEST(ProblemFile, ThreeRecordsByteForByte) {
+  RunFixture f(kTrio, 2);
+  write_problem_file(f.run);
+  EXPECT_EQ(read_file(f.run.MILPIN),
+            "# " + f.run.MILPIN + " - input text file for selection with equal contributions\n"
+            "           3           2  1.250000000000000E-002           1\n"
+            "           3   12.50000     1x2\n"
+            "           1           1   1.00000000000000     \n"
+            "           1           3  0.500000000000000     \n"
+            "           2           2   1.00000000000000     \n"
+            "           2           3  0.500000000000000     \n"
+            "           3           3   1.00000000000000     \n");
+  EXPECT_EQ(f.con.screen(), "*** Generating file for input into solver: " + f.run.MILPIN +
+                                "\n\n*** A moment while we prepare the A-matrix ... \n");
+  EXPECT_FALSE(storage::A.allocated());
+}
+
+TEST(ProblemFile, NoCandidatesAndLongLabels) {
+  Pedigree none = kTrio;
+  none.maxc = {0.0f, 0.0f, -0.5f};
+  RunFixture f(none, 2);
+  write_problem_file(f.run);
+  const std::string text = read_file(f.run.MILPIN);
+  const size_t line2 = text.find('\n') + 1;
+  EXPECT_EQ(text.substr(line2, 61), "           3           2  1.250000000000000E-002           0\n");
+  EXPECT_EQ(text.substr(line2 + 61, 49), "           1           1   1.00000000000000     \n");
+
+  Pedigree longer = {{"1", std::string(60, 'F'), "3"}, {"0", "0", "1"}, {"0", "0", std::string(60, 'F')},
+                     {1.0f, 2.0f, 0.05f}, {1.0f, 0.0f, 1.0f}};
+  RunFixture g(longer, 2);
+  write_problem_file(g.run);
+  const std::string t2 = read_file(g.run.MILPIN);
+  EXPECT_NE(t2.find("           1   1.000000     0x1\n"
+                    "           3  5.0000001E-02\n"
+                    " 1x" + std::string(60, 'F') + "\n"),
+            std::string::npos);
+}
+
+// A stand-in for Quorv.exe: a shell script in its own folder.
+std::string stand_in(const TempDir& dir, const std::string& body) {
+  ::mkdir(dir.file("solver").c_str(), 0755);
+  const std::string path = dir.write("solver/Quorv.exe", "#!/bin/sh\n" + body);
+  ::chmod(path.c_str(), 0755);
+  return dir.file("solver/");
+}
+
+// A script body that writes `solution` next to the problem file and exits with `status`.
+std::string writes(const std::string& solution, int status) {
+  return "cat > \"${1%.txt}.sol\" <<'EOF'\n" + solution + "EOF\nexit " + std::to_string(status) + "\n";
+}
+
+const Pedigree kEight = {{"1", "2", "3", "4", "5", "6", "7", "8"},
+                         {"0", "0", "0", "0", "0", "0", "0", "0"},
+                         {"0", "0", "0", "0", "0", "0", "0", "0"},
+                         {1, 2, 3, 12, 5, 6, 13, 8},
+                         {1, 1, 1, 1, 1, 1, 1, 1}};
+
+TEST(SolverRun, ExitStatusThreeWithAGoodSolution) {
+  RunFixture f(kEight, 2);
+  f.run.set.SOLVERDIR = stand_in(f.dir, writes("QUORV optimal\n25.0\n4\n7\n", 3));
+  equal_contributions(f.run);
+  f.run.log.close();
+  for (int32_t i = 1; i <= 8; ++i) EXPECT_EQ(storage::FREQ(i), (i == 4 || i == 7) ? 1 : 0) << i;
+
+  const std::string echo = " QUORV optimal" + std::string(51, ' ');
+  EXPECT_EQ(read_file(f.dir.file("ped_log.txt")),
+            "*** MILP solution data extracted from: \n          " + f.run.MILPSOL + "\n\n" + echo +
+                "\n Average genetic value of selected group =          1.2500E+01\n");
+  const std::string screen = f.con.screen();
+  const std::string tail =
+      "\n*** Command line for MILP solver:\n"
+      "   " + f.run.set.SOLVERDIR + "Quorv.exe " + f.run.MILPIN + "\n\n"
+      "*** Making external call to Branch-and-Bound MILP solver ... \n"
+      " ***Log file for selection is: \n          " + f.dir.file("ped_log.txt") + "\n\n"
+      " Quorv run successful!\n" + echo + "\n";
+  ASSERT_GE(screen.size(), tail.size());
+  EXPECT_EQ(screen.substr(screen.size() - tail.size()), tail);
+}
+
+TEST(SolverRun, IndexRecordsAreReadForTheirFirstValueOnly) {
+  RunFixture f(kEight, 3);
+  f.run.set.SOLVERDIR = stand_in(f.dir, writes("x\n  30.0  extra\n2 0.5\n\n5, 1.0\n8\n1\n", 0));
+  equal_contributions(f.run);
+  for (int32_t i = 1; i <= 8; ++i) EXPECT_EQ(storage::FREQ(i), (i == 2 || i == 5 || i == 8) ? 1 : 0) << i;
+}
+
+TEST(SolverRun, SwitchesFollowTheFileNameAfterTwoBlanks) {
+  RunFixture f(kEight, 1);
+  f.run.set.SWITCHES = " -t 60";
+  f.run.set.SOLVERDIR =
+      stand_in(f.dir, "echo \"$@\" > \"${1%_in.txt}_args\"\n" + writes("x\n1\n1\n", 0));
+  equal_contributions(f.run);
+  EXPECT_EQ(read_file(f.dir.file("ped_args")), f.run.MILPIN + " -t 60\n");
+  EXPECT_NE(f.con.screen().find("   " + f.run.set.SOLVERDIR + "Quorv.exe " + f.run.MILPIN + "  -t 60\n"),
+            std::string::npos);
+}
+
+// Each failure of the solver contract stops the run after its messages and a wait.
+TEST(SolverRun, FailuresStopTheRun) {
+  struct Case {
+    const char* name;
+    std::string script;  // empty: no program at all
+    std::vector<std::string> screen;
+    std::string log;     // expected log; "old" = left as it was
+  };
+  const std::vector<Case> cases = {
+      {"no program", "", {"*** Making external call to Branch-and-Bound MILP solver ...  Quorv run failed\n"}, "old"},
+      {"writes nothing", "exit 0\n",
+       {"\n ***  Sorry, but Quorv was unable to find a solution !!  ***\n\nThe program will now terminate.\n"},
+       "three lines"},
+      {"index out of range", writes("x\n2.0\n9\n3\n", 0),
+       {"Record number 9 in solution file ", "outside 1..8", "\nThe program will now terminate.\n"}, ""},
+      {"index zero", writes("x\n2.0\n0\n3\n", 0), {"Record number 0 in solution file "}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunFixture f(kEight, 2);
+    // An old answer and an old log lie beside the data file.
+    f.dir.write("ped_in.sol", "old\n1.0\n1\n2\n");
+    f.dir.write("ped_log.txt", "old log\n");
+    f.run.set.SOLVERDIR = c.script.empty() ? f.dir.file("nowhere/") : stand_in(f.dir, c.script);
+    EXPECT_THROW(equal_contributions(f.run), platform::ProgramStop);
+    f.run.log.close();
+    for (const auto& s : c.screen) EXPECT_NE(f.con.screen().find(s), std::string::npos) << s << "\n" << f.con.screen();
+    const std::string log = read_file(f.dir.file("ped_log.txt"));
+    if (c.log == "old") {
+      EXPECT_EQ(log, "old log\n");
+    } else if (c.log == "three lines") {
+      EXPECT_EQ(log, "*** MILP solution data extracted from: \n          " + f.run.MILPSOL + "\n\n");
+    }
+    if (std::string(c.name).find("index") == 0) {
+      EXPECT_NE(f.con.screen().find(f.run.MILPSOL), std::string::npos);
+      for (int32_t i = 1; i <= 8; ++i) EXPECT_EQ(storage::FREQ(i), 0) << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavro
