@@ -39,9 +39,8 @@ void require_positive(Run& run, bool positive, std::string_view what) {
   if (positive) return;
   textio::LineSource& f = *run.cmd;
   const std::string value = value_as_written(f);
-  run.con.free(textio::FreeLayout().add("*** Sorry ... the " + std::string(what) +
-                                        " must be greater than 0: " + f.where() + " gives " +
-                                        value));
+  run.con.line("*** Sorry ... the " + std::string(what) + " must be greater than 0: " + f.where() +
+               " gives " + value);
   wait_and_return(run);
 }
 
