@@ -74,7 +74,10 @@ void Console::show_cursor() {
 }
 
 void Console::line(std::string_view text) {
+  // Each line shows at once, as in a window: progress messages come before
+  // long steps (the relationship matrix, a solver run).
   *out_ << text << '\n';
+  out_->flush();
   line_open_ = false;
 }
 
