@@ -240,6 +240,48 @@ TEST(SolverRun, ExitStatusThreeWithAGoodSolution) {
   EXPECT_EQ(screen.substr(screen.size() - tail.size()), tail);
 }
 
+// From the problem file to the closed log: the solution file and the log of
+// a whole equal run.
+TEST(EqualRun, SolutionFileAndWholeLog) {
+  RunFixture f(kEight, 2);
+  f.run.set.SOLVERDIR = stand_in(f.dir, writes("QUORV optimal\n25.0\n4\n7\n", 0));
+  f.run.set.OUTFORMAT = 1;
+  equal_contributions(f.run);
+  open_solution_file(f.run);
+  write_solution_file(f.run);
+  group_statistics(f.run);
+
+  std::string solution = "Individual,Female,Male,EBV,Freq,Max\n";
+  for (int i = 1; i <= 8; ++i) {
+    const std::string ebv[] = {"1.000000", "2.000000", "3.000000", "12.00000",
+                               "5.000000", "6.000000", "13.00000", "8.000000"};
+    solution += std::to_string(i) + ",0,0," + ebv[i - 1] + "," + ((i == 4 || i == 7) ? "1" : "0") + ",1,\n";
+  }
+  EXPECT_EQ(read_file(f.dir.file("ped_solution.csv")), solution);
+
+  const std::string logfile = f.dir.file("ped_log.txt");
+  EXPECT_EQ(read_file(logfile),
+            "*** MILP solution data extracted from: \n"
+            "          " + f.run.MILPSOL + "\n"
+            "\n"
+            " QUORV optimal" + std::string(51, ' ') + "\n"
+            " Average genetic value of selected group =          1.2500E+01\n"
+            "\n"
+            "*** Log file for selection is: \n"
+            "          " + logfile + "\n"
+            "\n"
+            " Total number of identities in pedigree =                8\n"
+            " Number of unique selected individuals =                 2\n"
+            " Census number of selected group =                       2\n"
+            " Status number of selected group =                  2.0000E+00\n"
+            " Group coancestry of selected group =               2.5000E-01\n"
+            " Self coancestry of selected group =                2.5000E-01\n"
+            " Pair-wise coancestry of selected group =           0.0000E+00\n"
+            " Proportional gene diversity of selected group =    7.5000E-01\n"
+            " Average inbreeding of selected group =             0.0000E+00\n"
+            " Average genetic value of selected group =          1.2500E+01\n");
+}
+
 TEST(SolverRun, IndexRecordsAreReadForTheirFirstValueOnly) {
   RunFixture f(kEight, 3);
   f.run.set.SOLVERDIR = stand_in(f.dir, writes("x\n  30.0  extra\n2 0.5\n\n5, 1.0\n8\n1\n", 0));

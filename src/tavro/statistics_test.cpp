@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "storage/allocatable_storage.h"
+#include "support/captured_console.h"
+#include "support/temp_dir.h"
+#include "tavro/stages.h"
+#include "tavro/statistics.h"
+
+namespace tavro {
+namespace {
+
+using testing_support::CapturedConsole;
+using testing_support::read_file;
+using testing_support::TempDir;
+
+// Founders (no known parents) with the given copies and values.
+void founders(const std::vector<int16_t>& freq, const std::vector<float>& ebv) {
+  storage::release_all();
+  const auto z = static_cast<int32_t>(freq.size());
+  storage::storage_setup(z, 2);
+  for (int32_t i = 1; i <= z; ++i) {
+    storage::FREQ(i) = freq[static_cast<size_t>(i - 1)];
+    storage::EBV(i) = ebv[static_cast<size_t>(i - 1)];
+  }
+}
+
+TEST(Tally, CopyWeightedCountsAndAverages) {
+  struct Case {
+    const char* name;
+    std::vector<int16_t> freq;
+    std::vector<float> ebv;
+    std::vector<double> fx;
+    int32_t census, unique;
+    double avgebv, avgf;
+  };
+  const std::vector<Case> cases = {
+      {"one founder, 3 copies", {3}, {7.5f}, {1.0}, 3, 1, 7.5, 0.0},
+      {"10 x 3 and 20 x 1, one unselected", {3, 0, 1}, {10, 99, 20}, {1, 1, 1}, 4, 2, 12.5, 0.0},
+      {"inbred members weigh by copies", {2, 2, 0}, {1, 1, 1}, {1.25, 1.0, 2.0}, 4, 2, 1.0, 0.125},
+      {"a negative count still counts", {2, -1}, {4, 1}, {1, 1}, 1, 2, 7.0, 0.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    founders(c.freq, c.ebv);
+    for (size_t i = 0; i < c.fx.size(); ++i) storage::FX(static_cast<int64_t>(i + 1)) = c.fx[i];
+    GroupStatistics s;
+    tally_selected(static_cast<int32_t>(c.freq.size()), s);
+    EXPECT_EQ(s.NCENSUS, c.census);
+    EXPECT_EQ(s.NUNIQUE, c.unique);
+    EXPECT_DOUBLE_EQ(s.AVGEBV, c.avgebv);
+    EXPECT_DOUBLE_EQ(s.AVGF, c.avgf);
+  }
+  storage::release_all();
+}
+
+TEST(Summary, NoSelectionReplacesTheUndefinedFigures) {
+  GroupStatistics s;
+  s.Z = 5;
+  s.GENDIV = 1.0;
+  const auto lines = summary_lines(s);
+  const std::vector<std::string> want = {
+      " Total number of identities in pedigree =                5",
+      " Number of unique selected individuals =                 0",
+      " Census number of selected group =                       0",
+      kNoneSelected,
+      " Group coancestry of selected group =               0.0000E+00",
+      " Self coancestry of selected group =                0.0000E+00",
+      " Pair-wise coancestry of selected group =           0.0000E+00",
+      " Proportional gene diversity of selected group =    1.0000E+00",
+  };
+  EXPECT_EQ(lines, want);
+}
+
+struct StageFixture {
+  StageFixture() : run(con.console()) {}
+  ~StageFixture() { storage::release_all(); }
+  void start(int32_t z) {
+    run.NT = run.Z = z;
+    run.LOGFILE = dir.file("ped_log.txt");
+    open_for_writing(run.log, run.LOGFILE);
+    run.log << "earlier lines\n";
+  }
+  TempDir dir;
+  CapturedConsole con;
+  Run run;
+};
+
+TEST(GroupStatisticsStage, OneFounderWithThreeCopies) {
+  StageFixture f;
+  founders({3}, {7.5f});
+  f.start(1);
+  group_statistics(f.run);
+  const std::string summary =
+      " Total number of identities in pedigree =                1\n"
+      " Number of unique selected individuals =                 1\n"
+      " Census number of selected group =                       3\n"
+      " Status number of selected group =                  1.0000E+00\n"
+      " Group coancestry of selected group =               5.0000E-01\n"
+      " Self coancestry of selected group =                5.0000E-01\n"
+      " Pair-wise coancestry of selected group =           0.0000E+00\n"
+      " Proportional gene diversity of selected group =    5.0000E-01\n"
+      " Average inbreeding of selected group =             0.0000E+00\n"
+      " Average genetic value of selected group =          7.5000E+00\n";
+  EXPECT_EQ(f.con.screen(), summary);
+  EXPECT_EQ(read_file(f.run.LOGFILE), "earlier lines\n\n*** Log file for selection is: \n          " +
+                                          f.run.LOGFILE + "\n\n" + summary);
+  EXPECT_FALSE(f.run.log.is_open());
+}
+
+TEST(GroupStatisticsStage, FiguresOfSmallGroups) {
+  struct Case {
+    const char* name;
+    std::vector<int16_t> freq;
+    std::vector<float> ebv;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"two unrelated founders", {1, 1}, {1, 3},
+       {" Status number of selected group =                  2.0000E+00",
+        " Group coancestry of selected group =               2.5000E-01",
+        " Proportional gene diversity of selected group =    7.5000E-01",
+        " Average genetic value of selected group =          2.0000E+00"}},
+      {"10 with 3 copies, 20 with 1, one unselected", {3, 1, 0}, {10, 20, 50},
+       {" Total number of identities in pedigree =                3",
+        " Number of unique selected individuals =                 2",
+        " Census number of selected group =                       4",
+        " Average genetic value of selected group =          1.2500E+01"}},
+      {"nobody selected", {0, 0}, {1, 2},
+       {" Census number of selected group =                       0", kNoneSelected}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StageFixture f;
+    founders(c.freq, c.ebv);
+    f.start(static_cast<int32_t>(c.freq.size()));
+    group_statistics(f.run);
+    for (const auto& l : c.lines) {
+      EXPECT_NE(f.con.screen().find(l + "\n"), std::string::npos) << l;
+      EXPECT_NE(read_file(f.run.LOGFILE).find(l + "\n"), std::string::npos) << l;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavro
