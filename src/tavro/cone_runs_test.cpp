@@ -171,6 +171,17 @@ TEST_F(ConeRuns, NumericalProblemRetriesWithTheLimitLoweredEachTime) {
   EXPECT_EQ(count_of(con_.screen(), retry), 2u);
 }
 
+TEST_F(ConeRuns, ShortOrBlankStatusRecordCountsAsSuccess) {
+  for (const std::string record : {"ok", "exit code:        ", "exit code:               99"}) {
+    SCOPED_TRACE(record);
+    install({});
+    write_file(solver_ + "info1.txt", record + "\n");
+    std::filesystem::remove(solver_ + "args.txt");
+    EXPECT_NO_THROW(tavro::cone_solver_runs(run_));
+    EXPECT_EQ(args().size(), 1u);
+  }
+}
+
 TEST_F(ConeRuns, FiveNumericalProblemsInARowEndInFailure) {
   install({"-2", "-2", "-2", "-2", "-2"});
   EXPECT_THROW(tavro::cone_solver_runs(run_), platform::ProgramStop);
