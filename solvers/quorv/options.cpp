@@ -1,0 +1,45 @@
+#include "options.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace quorv {
+namespace {
+
+double number(const std::string& sw, const std::string& text) {
+  std::string_view t = text;
+  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+  double v = 0;
+  auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (r.ec != std::errc() || r.ptr != t.data() + t.size() || !std::isfinite(v) || v < 0)
+    throw OptionsError("switch " + sw + " needs a number of 0 or more, not \"" + text + "\"");
+  return v;
+}
+
+}  // namespace
+
+std::string solution_name(const std::string& problem_file) {
+  const size_t slash = problem_file.find_last_of('/');
+  const size_t dot = problem_file.find_last_of('.');
+  const bool has_ext = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  return (has_ext ? problem_file.substr(0, dot) : problem_file) + ".sol";
+}
+
+Options parse_options(const std::vector<std::string>& args) {
+  if (args.empty()) throw OptionsError("usage: Quorv.exe problem-file [-t seconds] [-n nodes] [-g gap%]");
+  Options o;
+  o.problem_file = args[0];
+  o.solution_file = solution_name(o.problem_file);
+  for (size_t i = 1; i < args.size(); i += 2) {
+    const std::string& sw = args[i];
+    if (i + 1 >= args.size()) throw OptionsError("switch " + sw + " needs a value");
+    const double v = number(sw, args[i + 1]);
+    if (sw == "-t") o.limits.seconds = v;
+    else if (sw == "-n") o.limits.nodes = static_cast<long long>(std::min(v, 9e18));
+    else if (sw == "-g") o.limits.gap_percent = v;
+    else throw OptionsError("unknown switch \"" + sw + "\" (use -t, -n or -g)");
+  }
+  return o;
+}
+
+}  // namespace quorv

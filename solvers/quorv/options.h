@@ -1,0 +1,30 @@
+// The command line of Quorv.exe: the problem file, then optional switches
+// -t seconds (CPU time), -n nodes, -g gap percent, each followed by its value.
+//
+// Contract: parse_options() fills Options or throws OptionsError with a message
+// for the user; the solution file name replaces the problem file's extension
+// (the part after the last "." of its name) with ".sol".
+#pragma once
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "search.h"
+
+namespace quorv {
+
+struct Options {
+  std::string problem_file;
+  std::string solution_file;
+  Limits limits;
+};
+
+class OptionsError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+Options parse_options(const std::vector<std::string>& args);
+std::string solution_name(const std::string& problem_file);
+
+}  // namespace quorv

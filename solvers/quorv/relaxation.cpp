@@ -1,0 +1,295 @@
+#include "relaxation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace quorv {
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// Sum of the m largest entries of h over the free candidates.
+double top_sum(std::vector<double>& h, int m) {
+  if (m <= 0) return 0.0;
+  if (m > static_cast<int>(h.size())) return -kInf;
+  std::nth_element(h.begin(), h.begin() + (m - 1), h.end(), std::greater<double>());
+  return std::accumulate(h.begin(), h.begin() + m, 0.0);
+}
+
+}  // namespace
+
+Relaxation::Relaxation(const Problem& p) : p_(p) {
+  const int n = p.n();
+  if (n > 0) {
+    mean_ = std::accumulate(p.value.begin(), p.value.end(), 0.0) / n;
+    double ss = 0;
+    for (double v : p.value) ss += (v - mean_) * (v - mean_);
+    sd_ = std::sqrt(ss / n);
+    if (!(sd_ > 0)) sd_ = 1.0;
+  }
+}
+
+double Relaxation::dual_bound(const Fixing& fix, const Eigen::VectorXd& x, double lambda_hint) const {
+  const int n = p_.n();
+  const double b = p_.limit();
+  std::vector<int> support;
+  for (int i = 0; i < n; ++i)
+    if (x[i] != 0.0) support.push_back(i);
+  Eigen::VectorXd ax = Eigen::VectorXd::Zero(n);
+  for (int j : support) ax.noalias() += x[j] * p_.a.col(j);
+  double xax = 0;
+  for (int j : support) xax += x[j] * ax[j];
+  xax = std::max(xax, 0.0);
+  int fixed_in = 0;
+  for (int8_t f : fix) fixed_in += (f == 1);
+  const int m = p_.nx - fixed_in;
+  std::vector<double> h;
+  h.reserve(static_cast<size_t>(n));
+  // Bound for the dual point y = s x with its best multiplier: see the header.
+  auto bound_at = [&](double s) {
+    h.clear();
+    double fixed_part = 0;
+    for (int i = 0; i < n; ++i) {
+      const double hi = p_.value[static_cast<size_t>(i)] - 2.0 * s * ax[i];
+      if (fix[static_cast<size_t>(i)] == 1) fixed_part += hi;
+      else if (fix[static_cast<size_t>(i)] == -1) h.push_back(hi);
+    }
+    return 2.0 * s * std::sqrt(b * xax) + fixed_part + top_sum(h, m);
+  };
+  // The bound is convex in s >= 0: golden-section search around the hint.
+  double lo = 0, hi = std::max(3.0 * lambda_hint, 1e-12);
+  while (bound_at(hi) < bound_at(hi * 0.5) && hi < 1e12) hi *= 4.0;
+  const double g = 0.5 * (std::sqrt(5.0) - 1.0);
+  double c = hi - g * (hi - lo), d = lo + g * (hi - lo);
+  double fc = bound_at(c), fd = bound_at(d);
+  for (int it = 0; it < 60; ++it) {
+    if (fc < fd) {
+      hi = d; d = c; fd = fc; c = hi - g * (hi - lo); fc = bound_at(c);
+    } else {
+      lo = c; c = d; fc = fd; d = lo + g * (hi - lo); fd = bound_at(d);
+    }
+  }
+  double best = std::min({fc, fd, bound_at(0.0), bound_at(lambda_hint)});
+  // Rounding in the sums above must not make the bound optimistic.
+  return best + 1e-10 * (std::abs(best) + p_.nx * sd_);
+}
+
+// Primal-dual interior-point method on the working set W, with the fixed-in
+// candidates as constants and an elastic slack t on the coancestry constraint,
+// so that every start is strictly feasible.
+bool Relaxation::inner_solve(const Fixing& fix, const std::vector<int>& work, Eigen::VectorXd& x_full,
+                             double& lambda_out, int& iterations) const {
+  const int n = p_.n();
+  const int k = static_cast<int>(work.size());
+  const double b = p_.limit();
+  std::vector<int> fixed_in;
+  for (int i = 0; i < n; ++i)
+    if (fix[static_cast<size_t>(i)] == 1) fixed_in.push_back(i);
+  const double m = double(p_.nx - static_cast<int>(fixed_in.size()));
+
+  // Constraint scaled by 1/b, values centred and scaled by 1/sd.
+  Eigen::MatrixXd Q(k, k);
+  Eigen::VectorXd r = Eigen::VectorXd::Zero(k), v(k);
+  for (int a = 0; a < k; ++a) {
+    for (int c = 0; c < k; ++c) Q(a, c) = p_.a(work[a], work[c]) / b;
+    for (int f : fixed_in) r[a] += p_.a(work[a], f) / b;
+    v[a] = (p_.value[static_cast<size_t>(work[a])] - mean_) / sd_;
+  }
+  double s0 = -1.0;
+  for (int f : fixed_in)
+    for (int g : fixed_in) s0 += p_.a(f, g) / b;
+  const double big = 100.0 * (1.0 + m * (v.cwiseAbs().maxCoeff() + 1.0));
+
+  auto qval = [&](const Eigen::VectorXd& x) { return x.dot(Q * x) + 2.0 * r.dot(x) + s0; };
+
+  Eigen::VectorXd x = Eigen::VectorXd::Constant(k, m / k);
+  double t = std::max(qval(x), 0.0) + 1.0;
+  double lam = 1.0, tau = 1.0, nu = 0.0;
+  Eigen::VectorXd al = Eigen::VectorXd::Ones(k), au = Eigen::VectorXd::Ones(k);
+  const double mineq = 2.0 * k + 2.0;
+  const double eps = 1e-9 * (1.0 + m);
+
+  auto residual = [&](const Eigen::VectorXd& xx, double tt, double l, const Eigen::VectorXd& a_l,
+                      const Eigen::VectorXd& a_u, double ta, double nn, double tb, double& norm) {
+    Eigen::VectorXd gx = 2.0 * (Q * xx + r);
+    Eigen::VectorXd rdx = -v + l * gx - a_l + a_u + Eigen::VectorXd::Constant(k, nn);
+    double rdt = big - l - ta;
+    double f0 = qval(xx) - tt;
+    double rc = 0;
+    rc += std::pow(l * (-f0) - 1.0 / tb, 2);
+    rc += (a_l.cwiseProduct(xx).array() - 1.0 / tb).square().sum();
+    rc += (a_u.cwiseProduct((1.0 - xx.array()).matrix()).array() - 1.0 / tb).square().sum();
+    rc += std::pow(ta * tt - 1.0 / tb, 2);
+    double rp = xx.sum() - m;
+    norm = std::sqrt(rdx.squaredNorm() + rdt * rdt + rc + rp * rp);
+  };
+
+  bool ok = false;
+  for (iterations = 0; iterations < 200; ++iterations) {
+    const double f0 = qval(x) - t;
+    const Eigen::ArrayXd one_x = 1.0 - x.array();
+    const double eta = lam * (-f0) + al.dot(x) + au.dot(one_x.matrix()) + tau * t;
+    const double rp = x.sum() - m;
+    Eigen::VectorXd gx = 2.0 * (Q * x + r);
+    Eigen::VectorXd rdx = -v + lam * gx - al + au + Eigen::VectorXd::Constant(k, nu);
+    const double rdt = big - lam - tau;
+    if (eta < eps && std::abs(rp) < 1e-9 && rdx.norm() < 1e-7 * (1 + v.norm()) && std::abs(rdt) < 1e-7 * big) {
+      ok = true;
+      break;
+    }
+    const double tb = 10.0 * mineq / eta;
+    const double w = lam / (-f0);
+    // Newton system on z = (x, t).
+    Eigen::MatrixXd H(k + 1, k + 1);
+    H.topLeftCorner(k, k) = (2.0 * lam) * Q;
+    H.topLeftCorner(k, k).noalias() += w * gx * gx.transpose();
+    H.topLeftCorner(k, k).diagonal().array() += al.array() / x.array() + au.array() / one_x;
+    H.block(0, k, k, 1) = -w * gx;
+    H.block(k, 0, 1, k) = -w * gx.transpose();
+    H(k, k) = w + tau / t;
+    Eigen::VectorXd rt(k + 1);
+    rt.head(k) = -v + (1.0 / (tb * (-f0))) * gx - (1.0 / tb) * x.cwiseInverse() +
+                 (1.0 / tb) * one_x.inverse().matrix() + Eigen::VectorXd::Constant(k, nu);
+    rt[k] = big - 1.0 / (tb * (-f0)) - 1.0 / (tb * t);
+    Eigen::LLT<Eigen::MatrixXd> llt(H);
+    if (llt.info() != Eigen::Success) break;
+    Eigen::VectorXd e = Eigen::VectorXd::Zero(k + 1);
+    e.head(k).setOnes();
+    Eigen::VectorXd h1 = llt.solve(e), h2 = llt.solve(-rt);
+    const double dnu = (e.dot(h2) + rp) / e.dot(h1);
+    Eigen::VectorXd dz = h2 - dnu * h1;
+    Eigen::VectorXd dx = dz.head(k);
+    const double dt = dz[k];
+    const double dlam = w * (gx.dot(dx) - dt) - lam + 1.0 / (tb * (-f0));
+    Eigen::VectorXd dal = (-(al.array() / x.array()) * dx.array() - al.array() + 1.0 / (tb * x.array())).matrix();
+    Eigen::VectorXd dau = ((au.array() / one_x) * dx.array() - au.array() + 1.0 / (tb * one_x)).matrix();
+    const double dtau = -(tau / t) * dt - tau + 1.0 / (tb * t);
+
+    double smax = 1.0;
+    if (dlam < 0) smax = std::min(smax, -lam / dlam);
+    if (dtau < 0) smax = std::min(smax, -tau / dtau);
+    for (int a = 0; a < k; ++a) {
+      if (dal[a] < 0) smax = std::min(smax, -al[a] / dal[a]);
+      if (dau[a] < 0) smax = std::min(smax, -au[a] / dau[a]);
+    }
+    double s = 0.99 * smax;
+    auto inside = [&](double step) {
+      Eigen::VectorXd xn = x + step * dx;
+      double tn = t + step * dt;
+      return xn.minCoeff() > 0 && xn.maxCoeff() < 1 && tn > 0 && qval(xn) - tn < 0;
+    };
+    int guard = 0;
+    while (!inside(s) && guard++ < 60) s *= 0.5;
+    if (guard >= 60) break;
+    double norm0 = 0, norm1 = 0;
+    residual(x, t, lam, al, au, tau, nu, tb, norm0);
+    for (guard = 0; guard < 60; ++guard) {
+      residual(x + s * dx, t + s * dt, lam + s * dlam, al + s * dal, au + s * dau, tau + s * dtau,
+               nu + s * dnu, tb, norm1);
+      if (norm1 <= (1.0 - 0.01 * s) * norm0) break;
+      s *= 0.5;
+    }
+    x += s * dx;
+    t += s * dt;
+    lam += s * dlam;
+    al += s * dal;
+    au += s * dau;
+    tau += s * dtau;
+    nu += s * dnu;
+    if (s < 1e-14) break;
+  }
+  x_full = Eigen::VectorXd::Zero(n);
+  for (int a = 0; a < k; ++a) x_full[work[a]] = x[a];
+  for (int f : fixed_in) x_full[f] = 1.0;
+  lambda_out = lam * sd_ / b;  // the multiplier in the problem's own units
+  return ok;
+}
+
+RelaxationResult Relaxation::solve(const Fixing& fix, std::vector<int> work) const {
+  RelaxationResult res;
+  const int n = p_.n();
+  int fixed_in = 0, free_count = 0;
+  for (int8_t f : fix) {
+    fixed_in += (f == 1);
+    free_count += (f == -1);
+  }
+  const int m = p_.nx - fixed_in;
+  res.x = Eigen::VectorXd::Zero(n);
+  if (m < 0 || free_count < m || !(p_.limit() > 0)) return res;  // no selection fits the node
+  if (m == 0 || free_count == m) {
+    // The node leaves no choice: its only selection decides the bound.
+    double obj = 0;
+    for (int i = 0; i < n; ++i)
+      if (fix[static_cast<size_t>(i)] != 0) {
+        res.x[i] = 1.0;
+        obj += p_.value[static_cast<size_t>(i)];
+      }
+    double q = res.x.dot(p_.a * res.x);
+    if (q <= p_.limit()) res.bound = obj;
+    return res;
+  }
+  // Working set: free candidates only, more of them than there are places.
+  std::vector<char> in_work(static_cast<size_t>(n), 0);
+  std::vector<int> w;
+  for (int i : work)
+    if (fix[static_cast<size_t>(i)] == -1 && !in_work[static_cast<size_t>(i)]) {
+      in_work[static_cast<size_t>(i)] = 1;
+      w.push_back(i);
+    }
+  if (static_cast<int>(w.size()) <= m + 1) {
+    std::vector<int> order(static_cast<size_t>(n));
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int c) { return p_.value[static_cast<size_t>(a)] > p_.value[static_cast<size_t>(c)]; });
+    const int want = std::min(free_count, 2 * m + 10);
+    for (int i : order) {
+      if (static_cast<int>(w.size()) >= want) break;
+      if (fix[static_cast<size_t>(i)] == -1 && !in_work[static_cast<size_t>(i)]) {
+        in_work[static_cast<size_t>(i)] = 1;
+        w.push_back(i);
+      }
+    }
+  }
+  double best = kInf;
+  Eigen::VectorXd best_x;
+  for (int round = 0; round < 30; ++round) {
+    Eigen::VectorXd x;
+    double lambda = 0;
+    int iters = 0;
+    inner_solve(fix, w, x, lambda, iters);
+    res.inner_iterations += iters;
+    const double bound = dual_bound(fix, x, lambda);
+    if (bound < best) {
+      best = bound;
+      best_x = x;
+    }
+    double primal = 0;
+    for (int i = 0; i < n; ++i) primal += p_.value[static_cast<size_t>(i)] * x[i];
+    if (best - primal <= 1e-7 * (std::abs(best) + p_.nx * sd_)) break;
+    // Price the candidates outside the working set by their reduced gain.
+    Eigen::VectorXd ax = p_.a * x;
+    std::vector<double> hw;
+    for (int i : w) hw.push_back(p_.value[static_cast<size_t>(i)] - 2.0 * lambda * ax[i]);
+    std::sort(hw.begin(), hw.end(), std::greater<double>());
+    const double mu = hw[static_cast<size_t>(std::min<int>(m, static_cast<int>(hw.size())) - 1)];
+    std::vector<std::pair<double, int>> gain;
+    for (int i = 0; i < n; ++i)
+      if (fix[static_cast<size_t>(i)] == -1 && !in_work[static_cast<size_t>(i)]) {
+        const double g = p_.value[static_cast<size_t>(i)] - 2.0 * lambda * ax[i] - mu;
+        if (g > -1e-9 * sd_) gain.push_back({g, i});
+      }
+    if (gain.empty()) break;
+    const size_t add = std::min(gain.size(), static_cast<size_t>(std::max(10, m)));
+    std::partial_sort(gain.begin(), gain.begin() + static_cast<long>(add), gain.end(), std::greater<>());
+    for (size_t a = 0; a < add; ++a) {
+      in_work[static_cast<size_t>(gain[a].second)] = 1;
+      w.push_back(gain[a].second);
+    }
+  }
+  res.bound = best;
+  res.x = best_x;
+  res.work = w;
+  return res;
+}
+
+}  // namespace quorv

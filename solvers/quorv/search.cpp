@@ -1,0 +1,159 @@
+#include "search.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <limits>
+#include <memory>
+#include <queue>
+
+#include "relaxation.h"
+
+namespace quorv {
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+double cpu_seconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
+
+struct Node {
+  double bound;
+  Fixing fix;
+  std::vector<int> work;
+};
+
+struct ByBound {
+  bool operator()(const std::shared_ptr<Node>& a, const std::shared_ptr<Node>& b) const {
+    return a->bound < b->bound;
+  }
+};
+
+}  // namespace
+
+double value_spread(const Problem& p) {
+  const int n = p.n();
+  if (n == 0) return 0;
+  double mean = 0, ss = 0;
+  for (double v : p.value) mean += v;
+  mean /= n;
+  for (double v : p.value) ss += (v - mean) * (v - mean);
+  return p.nx * std::sqrt(ss / n);
+}
+
+double relative_gap(double bound, double value, double spread) {
+  const double diff = bound - value;
+  if (!(diff > 0)) return 0.0;
+  const double denom = std::max(std::abs(bound), spread);
+  return denom > 0 ? diff / denom : kInf;
+}
+
+SearchResult search(const Problem& p, const Limits& limits,
+                    const std::function<void(const Progress&)>& progress, double progress_every) {
+  const double start = cpu_seconds();
+  const auto wall_start = std::chrono::steady_clock::now();
+  double next_report = progress_every;
+  const int n = p.n();
+  const double spread = value_spread(p);
+  const double tol = limits.gap_percent / 100.0;
+  Relaxation relax(p);
+  SearchResult out;
+  double incumbent = -kInf;
+  double closed_bound = -kInf;  // best bound among nodes dropped within the tolerance
+
+  auto offer = [&](const Selection& s) {
+    if (s.members.empty() || s.value <= incumbent) return;
+    incumbent = s.value;
+    out.best = s;
+    if (out.first_seconds < 0) {
+      out.first_seconds = cpu_seconds() - start;
+      out.first_value = s.value;
+    }
+  };
+
+  std::priority_queue<std::shared_ptr<Node>, std::vector<std::shared_ptr<Node>>, ByBound> open;
+  if (p.nx <= n && p.limit() > 0) {
+    auto root = std::make_shared<Node>();
+    root->bound = kInf;
+    root->fix.assign(static_cast<size_t>(n), -1);
+    open.push(root);
+  }
+  auto global_bound = [&] {
+    double b = std::max(closed_bound, incumbent);
+    if (!open.empty()) b = std::max(b, open.top()->bound);
+    return b;
+  };
+
+  out.stop = Stop::Proven;
+  while (!open.empty()) {
+    const double top = open.top()->bound;
+    if (incumbent > -kInf && relative_gap(top, incumbent, spread) <= tol) {
+      out.stop = (top <= incumbent) ? Stop::Proven : Stop::GapReached;
+      break;
+    }
+    // The root is always solved, so that a limit of 0 still yields a selection.
+    if (out.nodes > 0 && out.nodes >= limits.nodes) { out.stop = Stop::NodeLimit; break; }
+    if (out.nodes > 0 && cpu_seconds() - start >= limits.seconds) { out.stop = Stop::TimeLimit; break; }
+    std::shared_ptr<Node> node = open.top();
+    open.pop();
+    ++out.nodes;
+
+    RelaxationResult r = relax.solve(node->fix, node->work);
+    const double bound = std::min(node->bound, r.bound);
+    if (bound > -kInf) {
+      std::vector<double> score(r.x.data(), r.x.data() + n);
+      offer(improve_selection(p, score));
+      if (out.nodes == 1 && incumbent == -kInf) {
+        // Fall back to the values themselves as scores.
+        offer(improve_selection(p, p.value));
+      }
+    }
+    if (bound <= incumbent) continue;
+    if (relative_gap(bound, incumbent, spread) <= tol) {
+      closed_bound = std::max(closed_bound, bound);
+      continue;
+    }
+    // Branch on the free candidate whose relaxed share is most fractional.
+    int pick = -1;
+    double frac = -1;
+    for (int i = 0; i < n; ++i) {
+      if (node->fix[static_cast<size_t>(i)] != -1) continue;
+      const double f = std::min(r.x[i], 1.0 - r.x[i]);
+      if (f > frac) { frac = f; pick = i; }
+    }
+    if (pick < 0) continue;  // a leaf: its only selection was offered above
+    for (int8_t side : {int8_t(1), int8_t(0)}) {
+      auto child = std::make_shared<Node>();
+      child->bound = bound;
+      child->fix = node->fix;
+      child->fix[static_cast<size_t>(pick)] = side;
+      child->work = r.work;
+      open.push(child);
+    }
+
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
+    if (progress && wall >= next_report) {
+      next_report = wall + progress_every;
+      Progress pr;
+      pr.nodes = out.nodes;
+      pr.open = static_cast<long long>(open.size());
+      pr.has_best = incumbent > -kInf;
+      pr.best = incumbent;
+      pr.bound = global_bound();
+      pr.gap = pr.has_best ? relative_gap(pr.bound, incumbent, spread) : kInf;
+      pr.seconds = cpu_seconds() - start;
+      progress(pr);
+    }
+  }
+  out.seconds = cpu_seconds() - start;
+  if (incumbent == -kInf) {
+    out.bound = open.empty() ? -kInf : open.top()->bound;
+    out.gap = kInf;
+    return out;
+  }
+  out.bound = global_bound();
+  out.gap = relative_gap(out.bound, incumbent, spread);
+  return out;
+}
+
+}  // namespace quorv

@@ -1,0 +1,170 @@
+#include "search.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <set>
+
+#include "relaxation.h"
+#include "simulated.h"
+
+namespace quorv {
+namespace {
+
+// Best value of NX candidates within the limit, by enumeration (-inf: none).
+double enumerate_best(const Problem& p) {
+  const int n = p.n();
+  double best = -std::numeric_limits<double>::infinity();
+  for (unsigned mask = 0; mask < (1u << n); ++mask) {
+    if (__builtin_popcount(mask) != p.nx) continue;
+    std::vector<int> s;
+    double v = 0;
+    for (int i = 0; i < n; ++i)
+      if (mask & (1u << i)) {
+        s.push_back(i);
+        v += p.value[static_cast<size_t>(i)];
+      }
+    if (selection_quadratic(p, s) <= p.limit()) best = std::max(best, v);
+  }
+  return best;
+}
+
+Problem small(std::vector<double> values, Eigen::MatrixXd a, int nx, double c) {
+  Problem p;
+  p.nx = nx;
+  p.c = c;
+  p.value = std::move(values);
+  p.nt = static_cast<int32_t>(p.value.size());
+  for (int i = 0; i < p.nt; ++i) p.record.push_back(i + 1);
+  p.a = std::move(a);
+  return p;
+}
+
+// Checks what every returned selection must satisfy.
+void expect_valid(const Problem& p, const SearchResult& r) {
+  ASSERT_EQ(static_cast<int>(r.best.members.size()), p.nx);
+  std::set<int> distinct(r.best.members.begin(), r.best.members.end());
+  EXPECT_EQ(static_cast<int>(distinct.size()), p.nx);
+  EXPECT_LE(selection_quadratic(p, r.best.members), p.limit());
+  double v = 0;
+  for (int i : r.best.members) v += p.value[static_cast<size_t>(i)];
+  EXPECT_NEAR(v, r.best.value, 1e-9);
+  EXPECT_GE(r.bound, r.best.value);  // an honest bound
+  EXPECT_GE(r.gap, 0.0);
+}
+
+struct Case {
+  const char* name;
+  PopulationOptions pop;
+  double tight;  // overrides the limit's position; < 0 keeps it
+};
+
+class SearchByEnumeration : public ::testing::TestWithParam<Case> {};
+
+TEST_P(SearchByEnumeration, FindsTheEnumeratedOptimum) {
+  const Case& c = GetParam();
+  (void)c.tight;
+  Problem p = simulate_population(c.pop);
+  const double best = enumerate_best(p);
+  Limits exact;
+  exact.gap_percent = 0.0;
+  SearchResult r = search(p, exact);
+  if (best == -std::numeric_limits<double>::infinity()) {
+    EXPECT_TRUE(r.best.members.empty());
+    return;
+  }
+  expect_valid(p, r);
+  EXPECT_NEAR(r.best.value, best, 1e-9 * (1 + std::abs(best)));
+  EXPECT_EQ(r.stop, Stop::Proven);
+}
+
+PopulationOptions pop(int n, int nx, uint64_t seed, double tightness, int founders = 6) {
+  PopulationOptions o;
+  o.candidates = n;
+  o.nx = nx;
+  o.seed = seed;
+  o.tightness = tightness;
+  o.founders = founders;
+  o.generations = 2;
+  return o;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Simulated, SearchByEnumeration,
+    ::testing::Values(Case{"active", pop(12, 4, 1, 0.3), -1}, Case{"tight", pop(12, 5, 2, 0.05), -1},
+                      Case{"inactive", pop(10, 3, 3, 5.0), -1}, Case{"all", pop(6, 6, 4, 5.0), -1},
+                      Case{"few_founders", pop(12, 6, 5, 0.5, 3), -1},
+                      Case{"nx_is_all", pop(7, 7, 6, 5.0), -1},
+                      Case{"limit_excludes_all", pop(7, 7, 7, -0.5), -1}),
+    [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+
+TEST(Search, InfeasibleLimitGivesNoSelection) {
+  // Every relationship is at least 0 and every diagonal at least 1, so x'Ax >= NX.
+  Problem p = simulate_population(pop(10, 4, 6, 0.3));
+  p.c = 0.9 * p.nx / (2.0 * p.nx * p.nx);
+  ASSERT_EQ(enumerate_best(p), -std::numeric_limits<double>::infinity());
+  SearchResult r = search(p, Limits{});
+  EXPECT_TRUE(r.best.members.empty());
+}
+
+TEST(Search, TiesAndNonNegativeDiagonalBlocks) {
+  // Unrelated candidates with equal values: any three are optimal.
+  Problem p = small({1, 1, 1, 1, 0}, Eigen::MatrixXd::Identity(5, 5), 3, 3.0 / 18.0);
+  SearchResult r = search(p, Limits{});
+  expect_valid(p, r);
+  EXPECT_DOUBLE_EQ(r.best.value, 3.0);
+  EXPECT_LT(r.gap, 1e-9);
+}
+
+TEST(Search, LimitThatExcludesRelatedPair) {
+  // Two full sibs of high value; the limit admits only one of them.
+  Eigen::MatrixXd a = Eigen::MatrixXd::Identity(4, 4);
+  a(0, 1) = a(1, 0) = 0.5;
+  Problem p = small({10, 9, 5, 1}, a, 2, 2.0 / 8.0 + 1e-9);
+  SearchResult r = search(p, Limits{});
+  expect_valid(p, r);
+  EXPECT_DOUBLE_EQ(r.best.value, 15.0);
+}
+
+TEST(Search, NoSelectionUnderAZeroLimit) {
+  Problem p = small({1, 2, 3}, Eigen::MatrixXd::Identity(3, 3), 2, 0.0);
+  SearchResult r = search(p, Limits{});
+  EXPECT_TRUE(r.best.members.empty());
+}
+
+TEST(Search, GapStaysHonestUnderANodeLimit) {
+  Problem p = simulate_population(pop(150, 20, 11, 0.2, 20));
+  Limits one;
+  one.nodes = 1;
+  one.gap_percent = 0.0;
+  SearchResult r = search(p, one);
+  expect_valid(p, r);
+  EXPECT_LE(r.nodes, 1);
+  EXPECT_NEAR(r.gap, relative_gap(r.bound, r.best.value, value_spread(p)), 1e-12);
+}
+
+TEST(RelativeGap, StaysMeaningfulForCentredValues) {
+  // Bound and value near 0: the spread, not |bound|, sets the scale.
+  EXPECT_DOUBLE_EQ(relative_gap(0.01, -0.01, 10.0), 0.002);
+  EXPECT_DOUBLE_EQ(relative_gap(200.0, 190.0, 10.0), 0.05);
+  EXPECT_EQ(relative_gap(5.0, 5.0, 0.0), 0.0);
+  EXPECT_EQ(relative_gap(4.0, 5.0, 1.0), 0.0);
+}
+
+TEST(Relaxation, DualBoundHoldsForEveryPointAndEverySelection) {
+  Problem p = simulate_population(pop(10, 4, 21, 0.3));
+  Relaxation rel(p);
+  const double best = enumerate_best(p);
+  Fixing free(static_cast<size_t>(p.n()), -1);
+  for (double lambda : {0.0, 0.1, 1.0, 10.0}) {
+    Eigen::VectorXd x = Eigen::VectorXd::Constant(p.n(), 0.4);
+    EXPECT_GE(rel.dual_bound(free, x, lambda), best);
+  }
+  RelaxationResult r = rel.solve(free, {});
+  EXPECT_GE(r.bound, best);
+  EXPECT_NEAR(r.x.sum(), p.nx, 1e-6);
+}
+
+}  // namespace
+}  // namespace quorv

@@ -1,0 +1,41 @@
+#include "solution_file.h"
+
+#include <cstdio>
+#include <fstream>
+
+namespace quorv {
+
+std::string status_text(const SearchResult& r, const Limits& limits) {
+  const char* head = "Optimal within gap";
+  if (r.gap > limits.gap_percent / 100.0) {
+    if (r.stop == Stop::TimeLimit) head = "Time limit, gap";
+    else if (r.stop == Stop::NodeLimit) head = "Node limit, gap";
+  } else if (r.gap == 0.0) {
+    head = "Optimal, gap";
+  }
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "%s %.4g%% (gap=(bnd-obj)/max(|bnd|,NX*sd))", head, 100.0 * r.gap);
+  std::string s(buf);
+  if (s.size() > 64) s.resize(64);
+  return s;
+}
+
+bool write_solution(const std::string& path, const Problem& p, const SearchResult& r,
+                    const Limits& limits) {
+  std::ofstream out(path, std::ios::trunc);
+  if (!out) return false;
+  out << status_text(r, limits) << '\n';
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.10f", r.best.value);
+  out << buf << '\n';
+  for (int i : r.best.members) {
+    std::snprintf(buf, sizeof buf, "%d %.7g", p.record[static_cast<size_t>(i)], p.value[static_cast<size_t>(i)]);
+    out << buf << '\n';
+  }
+  out.close();
+  return static_cast<bool>(out);
+}
+
+void write_empty(const std::string& path) { std::ofstream out(path, std::ios::trunc); }
+
+}  // namespace quorv
