@@ -91,6 +91,8 @@ void read_data_file(Run& run) {
   int32_t nflag = 0;
   long suspect_line = 0;  // the first blank or short line met, for the error message
 
+  // A value left empty between two commas, or cut off by a slash, keeps what
+  // the storage set-up gave it: a blank identifier or 0.
   for (int32_t i = 1; i <= run.NT; ++i) {
     const long start = src.line_number();
     float& ebv = storage::EBV(i);

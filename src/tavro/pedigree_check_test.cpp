@@ -206,6 +206,16 @@ TEST(QuickCheck, AParentThatIsNoIntegerEndsTheRunNamingTheRecord) {
     EXPECT_NE(out.error.find(s), std::string::npos) << out.error;
 }
 
+TEST(PedigreeCheck, CountersThatReachTheir16BitLimitStillEndTheRun) {
+  std::vector<Rec> recs;
+  for (int i = 1; i <= 32768; ++i) recs.push_back({std::to_string(i), "0", "0", 0, 1});
+  for (const int16_t pchk : {int16_t{0}, int16_t{1}}) {
+    const Outcome out = check(recs, pchk);
+    EXPECT_EQ(out.ending, Ending::Returned);
+    EXPECT_TRUE(out.screen.ends_with(kClosing));
+  }
+}
+
 TEST(PedigreeCheck, NoRecordsPass) {
   for (const int16_t pchk : {int16_t{0}, int16_t{1}}) expect_case({"no records", pchk, {}, "", {}, {}});
 }
