@@ -1,0 +1,100 @@
+#include "cone/ldl.h"
+
+#include <cmath>
+
+extern "C" {
+#include <amd.h>
+#include <ldl.h>
+}
+
+namespace cone {
+
+bool LdlFactor::analyse(int n, const std::vector<int>& colptr, const std::vector<int>& rowind) {
+  n_ = n;
+  ap_ = colptr;
+  ai_ = rowind;
+  perm_.assign(static_cast<size_t>(n), 0);
+  pinv_.assign(static_cast<size_t>(n), 0);
+  double control[AMD_CONTROL], info[AMD_INFO];
+  amd_defaults(control);
+  if (n > 0 && amd_order(n, ap_.data(), ai_.data(), perm_.data(), control, info) < AMD_OK)
+    return false;
+  lp_.assign(static_cast<size_t>(n) + 1, 0);
+  parent_.assign(static_cast<size_t>(n), 0);
+  lnz_.assign(static_cast<size_t>(n), 0);
+  flag_.assign(static_cast<size_t>(n), 0);
+  if (n > 0)
+    ldl_symbolic(n, ap_.data(), ai_.data(), lp_.data(), parent_.data(), lnz_.data(),
+                 flag_.data(), perm_.data(), pinv_.data());
+  lnz_total_ = lp_[n];
+  li_.assign(static_cast<size_t>(lnz_total_), 0);
+  lx_.assign(static_cast<size_t>(lnz_total_), 0.0);
+  d_.assign(static_cast<size_t>(n), 0.0);
+  y_.assign(static_cast<size_t>(n), 0.0);
+  pattern_.assign(static_cast<size_t>(n), 0);
+  work_.assign(static_cast<size_t>(n), 0.0);
+  return true;
+}
+
+int LdlFactor::factor(const std::vector<double>& ax, const std::vector<signed char>& sign,
+                      double eps, double delta) {
+  // Up-looking factorisation (as SuiteSparse ldl_numeric), row k of L from
+  // the elimination tree, with the dynamic regularisation of each pivot.
+  int regularised = 0;
+  for (int k = 0; k < n_; ++k) {
+    y_[k] = 0.0;
+    int top = n_;
+    flag_[k] = k;
+    lnz_[k] = 0;
+    const int kk = perm_[k];
+    for (int p = ap_[kk]; p < ap_[kk + 1]; ++p) {
+      int i = pinv_[ai_[p]];
+      if (i > k) continue;
+      y_[i] += ax[p];
+      int len = 0;
+      for (; flag_[i] != k; i = parent_[i]) {
+        pattern_[len++] = i;
+        flag_[i] = k;
+      }
+      while (len > 0) pattern_[--top] = pattern_[--len];
+    }
+    double dk = y_[k];
+    y_[k] = 0.0;
+    for (; top < n_; ++top) {
+      const int i = pattern_[top];
+      const double yi = y_[i];
+      y_[i] = 0.0;
+      const int p2 = lp_[i] + lnz_[i];
+      for (int p = lp_[i]; p < p2; ++p) y_[li_[p]] -= lx_[p] * yi;
+      const double lki = yi / d_[i];
+      dk -= lki * yi;
+      li_[p2] = k;
+      lx_[p2] = lki;
+      ++lnz_[i];
+    }
+    const double s = sign[kk];
+    if (!(s * dk > eps)) {
+      dk = s * delta;
+      ++regularised;
+    }
+    d_[k] = dk;
+  }
+  return regularised;
+}
+
+void LdlFactor::solve(std::vector<double>& b) const {
+  for (int k = 0; k < n_; ++k) work_[k] = b[perm_[k]];
+  for (int j = 0; j < n_; ++j) {
+    const double xj = work_[j];
+    for (int p = lp_[j]; p < lp_[j + 1]; ++p) work_[li_[p]] -= lx_[p] * xj;
+  }
+  for (int j = 0; j < n_; ++j) work_[j] /= d_[j];
+  for (int j = n_ - 1; j >= 0; --j) {
+    double xj = work_[j];
+    for (int p = lp_[j]; p < lp_[j + 1]; ++p) xj -= lx_[p] * work_[li_[p]];
+    work_[j] = xj;
+  }
+  for (int k = 0; k < n_; ++k) b[perm_[k]] = work_[k];
+}
+
+}  // namespace cone
