@@ -1,7 +1,7 @@
 #include "textio/decimal.h"
 
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 #include <cstdlib>
 
 namespace textio::detail {
@@ -11,20 +11,21 @@ namespace {
 // A double's exact decimal expansion has at most 767 significant digits, so
 // this many always show it whole.
 constexpr int kExactPrecision = 1100;
-// Enough digits to settle the rounding of any practical count without the
-// exact expansion, except when the shown digits sit exactly on a tie.
-constexpr int kShortPrecision = 40;
+// Digits shown beyond the last one kept: enough to settle nearly every
+// rounding without the exact expansion, which is needed only when the shown
+// digits sit exactly on a tie.
+constexpr int kGuardDigits = 8;
 
-// The magnitude of v in `precision` + 1 significant digits (correctly rounded by
-// the C library), with the exponent of the first digit.
+// The magnitude in `precision` + 1 significant digits (correctly rounded), with
+// the exponent of the first digit.
 Decimal expand(double magnitude, int precision) {
   std::string buf(static_cast<size_t>(precision) + 32, '\0');
-  int n = std::snprintf(buf.data(), buf.size(), "%.*e", precision, magnitude);
-  buf.resize(static_cast<size_t>(n));
+  auto res = std::to_chars(buf.data(), buf.data() + buf.size(), magnitude, std::chars_format::scientific, precision);
+  buf.resize(static_cast<size_t>(res.ptr - buf.data()));
   Decimal d;
+  size_t e = buf.find('e');
   d.digits.reserve(static_cast<size_t>(precision) + 1);
   d.digits.push_back(buf[0]);
-  size_t e = buf.find('e');
   if (precision > 0) d.digits.append(buf, 2, e - 2);
   d.exp10 = std::atoi(buf.c_str() + e + 1);
   return d;
@@ -67,10 +68,16 @@ long keep_decimals(const Decimal& d, int decimals) { return static_cast<long>(d.
 
 Decimal round_by(double v, int n, KeepRule rule) {
   double magnitude = std::fabs(v);
-  long want = rule(expand(magnitude, 0), n);
-  int precision = want + 1 > kShortPrecision ? static_cast<int>(want + 1) : kShortPrecision;
+  // The first digit's exponent estimated from the binary exponent; never too
+  // low, and a digit or two too high only shows a guard digit more.
+  int bin_exp = 0;
+  std::frexp(magnitude, &bin_exp);
+  Decimal estimate{"", static_cast<int>(std::floor(bin_exp * 0.30102999566398120)) + 1};
+  long want = rule(estimate, n);
+  long precision = want + kGuardDigits;
+  if (precision < kGuardDigits) precision = kGuardDigits;
   if (precision > kExactPrecision) precision = kExactPrecision;
-  Decimal d = expand(magnitude, precision);
+  Decimal d = expand(magnitude, static_cast<int>(precision));
   long keep = rule(d, n);
   if (keep >= 0 && on_tie(d, static_cast<size_t>(keep))) {
     d = expand(magnitude, kExactPrecision);

@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "tests/support/temp_dir.h"
+#include "support/temp_dir.h"
 #include "textio/text_error.h"
 
 namespace textio {
