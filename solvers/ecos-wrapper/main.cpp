@@ -1,0 +1,61 @@
+// ecos-wrapper.exe INPUT INFO X Y Z
+// Reads a conic program from INPUT (format in cone/problem_io.h), solves it
+// with the interior-point cone engine and writes the status record, the log
+// and the key records into INFO (cone/info_file.h), and the primal solution
+// and the duals of the equalities and of the cone rows into X, Y and Z, one
+// value per line. Exits 0 on an optimal solve, 1 on any other outcome that
+// was recorded in INFO, 2 when not even INFO could be written.
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "cone/info_file.h"
+#include "cone/ipm.h"
+#include "cone/problem_io.h"
+
+int main(int argc, char** argv) {
+  const auto start = std::chrono::steady_clock::now();
+  if (argc != 6) {
+    std::fprintf(stderr, "usage: ecos-wrapper.exe INPUT INFO X Y Z\n");
+    return 2;
+  }
+  const std::string input = argv[1], info_path = argv[2];
+  cone::InfoRecord info;
+  try {
+    cone::Problem problem = cone::read_problem(input);
+    char head[200];
+    std::snprintf(head, sizeof head,
+                  "TAVRO cone solver: %d variables, %d equalities, %d cone rows (%d linear, "
+                  "%zu second-order cones)\n",
+                  problem.n, problem.p(), problem.m(), problem.l, problem.soc.size());
+    info.log = head;
+    cone::Result r = cone::solve(problem);
+    info.status = cone::code(r.status);
+    info.iterations = r.iterations;
+    info.primal_objective = r.primal_objective;
+    info.log += r.log;
+    char tail[400];
+    std::snprintf(tail, sizeof tail,
+                  "status %d: %s (%s)\ndual objective = %.15g\nresiduals: primal %.3e, dual "
+                  "%.3e, gap %.3e\nsolve time %.6f s\n",
+                  info.status, cone::describe(r.status).c_str(), r.message.c_str(),
+                  r.dual_objective, r.primal_residual, r.dual_residual, r.gap, r.seconds);
+    info.log += tail;
+    cone::write_vector(argv[3], r.x);
+    cone::write_vector(argv[4], r.y);
+    cone::write_vector(argv[5], r.z);
+  } catch (const std::exception& e) {
+    info.status = cone::code(cone::Status::kUnknown);
+    info.log += std::string("error: ") + e.what() + "\n";
+    std::fprintf(stderr, "ecos-wrapper.exe: %s\n", e.what());
+  }
+  info.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  try {
+    cone::write_info(info_path, info);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "ecos-wrapper.exe: %s\n", e.what());
+    return 2;
+  }
+  return info.status == 0 ? 0 : 1;
+}

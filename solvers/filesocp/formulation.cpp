@@ -1,0 +1,111 @@
+#include "filesocp/formulation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "filesocp/inbreeding.h"
+
+namespace filesocp {
+
+std::string obvious_infeasibility(const ConeRecords& r, long nx) {
+  long double sum_max = 0, sum_min = 0;
+  for (int i = 1; i <= r.count(); ++i) {
+    if (r.max[i] <= 0) continue;
+    long lo = std::max(0L, r.min[i]);
+    if (lo > r.max[i])
+      return "record " + std::to_string(i) + " has MIN " + std::to_string(r.min[i]) +
+             " above its MAX " + std::to_string(r.max[i]);
+    sum_max += r.max[i];
+    sum_min += lo;
+  }
+  if (sum_max < nx)
+    return "the maxima add up to " + std::to_string(static_cast<long long>(sum_max)) +
+           ", below the census size " + std::to_string(nx);
+  if (sum_min > nx)
+    return "the minima add up to " + std::to_string(static_cast<long long>(sum_min)) +
+           ", above the census size " + std::to_string(nx);
+  return {};
+}
+
+Formulation formulate(const ConeRecords& r, long nx, double limit_c) {
+  const int nt = r.count();
+  Formulation f;
+  std::vector<char> needed(static_cast<size_t>(nt) + 1, 0);
+  for (int i = nt; i >= 1; --i) {
+    if (r.max[i] > 0) needed[i] = 1;
+    if (needed[i]) {
+      needed[r.female[i]] = 1;
+      needed[r.male[i]] = 1;
+    }
+  }
+  needed[0] = 0;
+  std::vector<int> gindex(static_cast<size_t>(nt) + 1, -1), xindex(static_cast<size_t>(nt) + 1, -1);
+  for (int i = 1; i <= nt; ++i) {
+    if (r.max[i] > 0) {
+      xindex[i] = static_cast<int>(f.candidates.size());
+      f.candidates.push_back(i);
+    }
+  }
+  const int nc = static_cast<int>(f.candidates.size());
+  int ng = 0;
+  for (int i = 1; i <= nt; ++i)
+    if (needed[i]) gindex[i] = nc + ng++;
+  f.contributors = ng;
+  const std::vector<double> fx = fx_values(r.female, r.male, needed);
+
+  cone::Problem& P = f.problem;
+  const double dnx = static_cast<double>(nx);
+  P.n = nc + ng;
+  P.c.assign(static_cast<size_t>(P.n), 0.0);
+  for (int k = 0; k < nc; ++k) P.c[k] = -r.ebv[f.candidates[k]] / dnx;
+
+  // Equalities: sum x = NX; for each contributor j: g_j - 0.5 sum over its progeny g_i - x_j = 0.
+  std::vector<cone::Triplet> a;
+  a.reserve(static_cast<size_t>(nc) * 2 + static_cast<size_t>(ng) * 3);
+  for (int k = 0; k < nc; ++k) a.push_back({0, k, 1.0});
+  for (int i = 1; i <= nt; ++i) {
+    if (gindex[i] < 0) continue;
+    const int row = 1 + gindex[i] - nc;
+    a.push_back({row, gindex[i], 1.0});
+    if (xindex[i] >= 0) a.push_back({row, xindex[i], -1.0});
+    for (int parent : {r.female[i], r.male[i]})
+      if (parent > 0) a.push_back({1 + gindex[parent] - nc, gindex[i], -0.5});
+  }
+  P.b.assign(static_cast<size_t>(ng) + 1, 0.0);
+  P.b[0] = dnx;
+  P.A = cone::from_triplets(ng + 1, P.n, std::move(a));
+
+  // Cone rows: the bounds (x <= MAX, -x <= -MIN), then (NX sqrt(2C), sqrt(D_j) g_j).
+  std::vector<cone::Triplet> g;
+  g.reserve(static_cast<size_t>(nc) * 2 + static_cast<size_t>(ng));
+  P.l = 2 * nc;
+  P.h.assign(static_cast<size_t>(P.l + 1 + ng), 0.0);
+  for (int k = 0; k < nc; ++k) {
+    const int i = f.candidates[k];
+    g.push_back({k, k, 1.0});
+    P.h[k] = static_cast<double>(r.max[i]);
+    g.push_back({nc + k, k, -1.0});
+    P.h[nc + k] = -static_cast<double>(std::max(0L, r.min[i]));
+  }
+  P.h[P.l] = dnx * std::sqrt(2.0 * limit_c);
+  for (int i = 1; i <= nt; ++i) {
+    if (gindex[i] < 0) continue;
+    const double d = mendelian_factor(fx, r.female[i], r.male[i]);
+    g.push_back({P.l + 1 + gindex[i] - nc, gindex[i], -std::sqrt(d)});
+  }
+  P.G = cone::from_triplets(P.l + 1 + ng, P.n, std::move(g));
+  P.soc = {1 + ng};
+  return f;
+}
+
+std::vector<double> shares(const Formulation& f, const ConeRecords& r, const std::vector<double>& x) {
+  std::vector<double> out(static_cast<size_t>(r.count()) + 1, 0.0);
+  for (size_t k = 0; k < f.candidates.size(); ++k) {
+    const int i = f.candidates[k];
+    out[i] = std::clamp(x[k], static_cast<double>(std::max(0L, r.min[i])),
+                        static_cast<double>(r.max[i]));
+  }
+  return out;
+}
+
+}  // namespace filesocp
