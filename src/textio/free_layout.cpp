@@ -17,6 +17,13 @@ std::string real_field(const std::string& text, size_t fixed_width, size_t trail
   return detail::right(text, fixed_width) + std::string(trail, ' ');
 }
 
+// One blank, then `s`: the start of a line that a text moved on to.
+std::string blank_then(std::string_view s) {
+  std::string out(1, ' ');
+  out.append(s);
+  return out;
+}
+
 }  // namespace
 
 std::string free_field(int16_t v) { return detail::right(std::to_string(v), 7); }
@@ -44,7 +51,8 @@ std::vector<std::string> FreeLayout::lines() const {
       after_text = false;
       continue;
     }
-    std::string piece = after_text ? v.s : " " + v.s;
+    std::string piece = after_text ? std::string() : std::string(1, ' ');
+    piece += v.s;
     after_text = true;
     size_t end = line.size() + piece.size();
     if (end <= kLineWidth) {
@@ -64,10 +72,10 @@ std::vector<std::string> FreeLayout::lines() const {
     if (!line.empty()) out.push_back(line);
     // What moves on begins each line after one blank, 79 characters at most a line.
     while (rest.size() + 1 > kLineWidth) {
-      out.push_back(" " + std::string(rest.substr(0, kLineWidth - 1)));
+      out.push_back(blank_then(rest.substr(0, kLineWidth - 1)));
       rest.remove_prefix(kLineWidth - 1);
     }
-    line = " " + std::string(rest);
+    line = blank_then(rest);
   }
   out.push_back(line);
   return out;
