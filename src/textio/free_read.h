@@ -5,12 +5,20 @@
 // lines holding no value are passed over; a record short of values continues
 // on the next line; after the last item the rest of that line is discarded.
 // A slash ends the read at once (items not yet filled keep their values); an
-// empty value between two commas leaves its item unchanged. Texts may be
+// empty value between two commas (or before a comma that begins the read)
+// leaves its item unchanged; a read of no items passes over one line. Texts may be
 // quoted with apostrophes or double quotes; unquoted ones end at a blank,
 // tab, comma, slash or line end; a text item keeps the value's first
-// `length` characters. A value that cannot be converted to its item's type,
-// or an end of input before every item is filled, throws TextError naming
-// what was expected, the text and source.where().
+// `length` characters; a doubled quote inside a quoted text stands for one,
+// and a quote left open ends at the line end.
+// Integers: an optional sign and digits, within the item's range. Reals: an
+// optional sign, digits with an optional point, an optional exponent after
+// E, e, D or d; also NaN, Inf, Infinity; converted once, straight to the
+// item's type; a value too small for the type reads as zero. A value that
+// cannot be converted to its item's type, or an end of input before every
+// item is filled, throws TextError naming what was expected, the text and
+// source.where(): `cannot read a 32-bit integer from "abc" (file "cmd.txt",
+// line 6)`, `end of file while reading a single-precision number (...)`.
 #pragma once
 #include <cstdint>
 #include <initializer_list>

@@ -7,6 +7,11 @@
 //   real_default(v)  15 characters, 7 significant digits, no "0" before the point
 //   real_min(v)      real_default without its blanks
 //   number_text(v)   the free-layout field of v without its surrounding blanks
+//
+// Rounding is to nearest, ties away from zero, judged on the exact binary
+// value. A value that rounds to zero carries no "-". Not-a-number and
+// infinity are written "NaN", "Infinity", "-Infinity", right-aligned in the
+// field of the form.
 #pragma once
 #include <cstdint>
 #include <string>
