@@ -31,7 +31,7 @@ void open_data_file(Run& run) {
   std::error_code ec;
   // A folder opens as a stream on Linux; it is no data file.
   if (!file->is_open() || std::filesystem::is_directory(name, ec)) {
-    run.con.free(textio::FreeLayout().add("*** Sorry ... TAVRO.exe could not find datafile: " + name));
+    run.con.free(textio::FreeLayout().add("*** Sorry ... TAVRO.exe could not find datafile: ").add(name));
     wait_and_return(run);
   }
   run.data = std::move(file);

@@ -72,7 +72,9 @@ TEST(OpenDataFile, CommandFileRunWritesNoNote) {
 
 TEST(OpenDataFile, MissingFileOrFolderEndsWithWaitAndReturn) {
   TempDir dir;
-  for (const std::string& name : {dir.file("missing.txt"), dir.path()}) {
+  ChangeDir cd(dir.path());
+  std::filesystem::create_directory("folder");
+  for (const std::string name : {"missing.txt", "folder"}) {
     CapturedConsole cc("\n");
     tavro::Run run(cc.console());
     run.interactive = false;
@@ -82,6 +84,17 @@ TEST(OpenDataFile, MissingFileOrFolderEndsWithWaitAndReturn) {
                                "\n\nClick ENTER to terminate...\n");
     EXPECT_FALSE(run.data);
   }
+}
+
+TEST(OpenDataFile, LongNameInTheMessageMovesToTheNextLine) {
+  CapturedConsole cc("\n");
+  tavro::Run run(cc.console());
+  run.interactive = false;
+  const std::string name = "/no/such/folder/with/a/longer/name.txt";
+  run.set.DATAFILE = name;
+  EXPECT_THROW(open_data_file(run), RunReturn);
+  EXPECT_EQ(cc.screen(), " *** Sorry ... TAVRO.exe could not find datafile: \n " + name +
+                             "\n\nClick ENTER to terminate...\n");
 }
 
 }  // namespace
