@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -54,8 +55,18 @@ TEST(FreeFields, AgreeWithTheTextLayer) {
   for (int32_t v : {0, 8, -7, 2147483647}) EXPECT_EQ(field(v), textio::free_field(v)) << v;
   for (float v : {12.5f, 0.5f, 1e6f, -1.25f, 0.05f, 0.0f, 1e7f, 3.3333333f, 0.099999999f})
     EXPECT_EQ(field(v), textio::free_field(v)) << v;
-  for (double v : {1.0, 10.0, 1.125, 0.5, 0.0625, 0.0125, 0.0, -0.25, 1e15, 0.75390625, 1.0 / 3.0})
+  for (double v : {-0.0, 5.9604644775390625e-08, 2.931594848632812500e-03, 1.0, 10.0, 1.125, 0.5, 0.0625, 0.0125, 0.0, -0.25, 1e15, 0.75390625, 1.0 / 3.0})
     EXPECT_EQ(field(v), textio::free_field(v)) << v;
+
+  // Relationship-like values over many magnitudes, and their single-precision twins.
+  std::mt19937_64 rng(7);
+  for (int k = 0; k < 20000; ++k) {
+    const double mant = std::ldexp(static_cast<double>(rng() >> 11), -53);
+    const double v = (k % 2 ? -1.0 : 1.0) * mant * std::pow(10.0, static_cast<int>(rng() % 40) - 20);
+    ASSERT_EQ(field(v), textio::free_field(v)) << v;
+    const auto f = static_cast<float>(v);
+    ASSERT_EQ(field(f), textio::free_field(f)) << f;
+  }
 
   std::string line;
   append_candidate_line(line, 5, 12.5f, "1x2");
