@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <limits>
 
 #include "cone/cones.h"
@@ -126,7 +125,6 @@ Result solve(const Problem& original, const Settings& set) {
     else if (dcost > 0.0) relgap = gap / dcost;
     // Also relative to the size of the objective, for optima near zero of either sign.
     relgap = std::min(relgap, gap / std::max(std::abs(pcost), std::abs(dcost)));
-    if (std::getenv("CONE_DEBUG")) std::fprintf(stderr, "tau %g kappa %g ry %g rz %g rx %g\n", it.tau, it.kappa, norm2(ry), norm2(rz), norm2(rx));
     out.primal_residual = pres;
     out.dual_residual = dres;
     out.gap = gap;
@@ -185,8 +183,7 @@ Result solve(const Problem& original, const Settings& set) {
       for (int j = 0; j < n; ++j) rhs_x[j] = -eta * rx[j];
       for (int i = 0; i < p; ++i) rhs_y[i] = -eta * ry[i];
       for (int i = 0; i < m; ++i) rhs_z[i] = -eta * rz[i] - tmp2[i];
-      double kerr = kkt.solve(rhs_x, rhs_y, rhs_z, x2, y2, z2);
-      if (std::getenv("CONE_DEBUG")) std::fprintf(stderr, "kkt err %g\n", kerr);
+      kkt.solve(rhs_x, rhs_y, rhs_z, x2, y2, z2);
       dtau = (-eta * rtau - dk / it.tau - dot(P.c, x2) - dot(P.b, y2) - dot(P.h, z2)) /
              (denom_base - it.kappa / it.tau);
       dx = x2;
@@ -198,6 +195,9 @@ Result solve(const Problem& original, const Settings& set) {
       // ds from the linear equation G dx + ds - h dtau = -eta rz itself, rather
       // than from W'(lambda \ target - W dz): near the boundary W is large and
       // the difference loses the digits that keep the residuals falling.
+      // ds from the linear equation G dx + ds - h dtau = -eta rz itself, rather
+      // than from W'(lambda \\ target - W dz): near the boundary W is large and
+      // that difference loses the digits that keep the residuals falling.
       ds.assign(static_cast<size_t>(m), 0.0);
       P.G.multiply_add(dx, ds);
       for (int i = 0; i < m; ++i) ds[i] = -eta * rz[i] + dtau * P.h[i] - ds[i];

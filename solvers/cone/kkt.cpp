@@ -6,7 +6,7 @@
 namespace cone {
 
 Kkt::Kkt(const Problem& P, const Cones& cones, KktSettings settings)
-    : set_(settings), n_(P.n), p_(P.p()), m_(P.m()), l_(P.l) {
+    : set_(settings), problem_(P), n_(P.n), p_(P.p()), m_(P.m()), l_(P.l) {
   // Unknowns: x, y, orthant z, then per cone its z, then the two extra unknowns.
   int next = n_ + p_;
   zindex_.resize(static_cast<size_t>(m_));
@@ -72,7 +72,13 @@ Kkt::Kkt(const Problem& P, const Cones& cones, KktSettings settings)
   }
   full_.resize(rowind_.size());
   reg_.resize(rowind_.size());
-  ok_ = ldl_.analyse(size_, colptr_, rowind_);
+  std::vector<int> last;  // per cone: the +1 unknown before the -1 one
+  for (size_t k = 0; k < socbase_.size(); ++k) {
+    const int q = cones.soc()[k];
+    last.push_back(socbase_[k] + q + 1);
+    last.push_back(socbase_[k] + q);
+  }
+  ok_ = ldl_.analyse(size_, colptr_, rowind_, last);
   rhs_.resize(static_cast<size_t>(size_));
   sol_.resize(static_cast<size_t>(size_));
   res_.resize(static_cast<size_t>(size_));
@@ -80,6 +86,7 @@ Kkt::Kkt(const Problem& P, const Cones& cones, KktSettings settings)
 }
 
 bool Kkt::factor(const Cones& cones) {
+  cones_ = &cones;
   const std::vector<double>& w2 = cones.lp_w2();
   for (int i = 0; i < l_; ++i) upper_[lp_diag_id_ + i] = -w2[i];
   for (size_t k = 0; k < cones.soc().size(); ++k) {
@@ -102,12 +109,37 @@ bool Kkt::factor(const Cones& cones) {
   return true;
 }
 
-void Kkt::multiply(const std::vector<double>& v, std::vector<double>& out) const {
-  std::fill(out.begin(), out.end(), 0.0);
-  for (int j = 0; j < size_; ++j) {
-    const double vj = v[j];
-    for (int k = colptr_[j]; k < colptr_[j + 1]; ++k) out[rowind_[k]] += full_[k] * vj;
+double Kkt::residual(const std::vector<double>& rx, const std::vector<double>& ry,
+                     const std::vector<double>& rz) {
+  // res_ = rhs - K sol over x, y, z; the extra unknowns carry no residual.
+  std::fill(res_.begin(), res_.end(), 0.0);
+  vx_.assign(sol_.begin(), sol_.begin() + n_);
+  vz_.resize(static_cast<size_t>(m_));
+  for (int i = 0; i < m_; ++i) vz_[i] = sol_[zindex_[i]];
+  std::vector<double> ax(static_cast<size_t>(n_), 0.0);
+  const std::vector<double> dy(sol_.begin() + n_, sol_.begin() + n_ + p_);
+  problem_.A.multiply_transpose_add(dy, ax);
+  problem_.G.multiply_transpose_add(vz_, ax);
+  double err = 0.0;
+  for (int j = 0; j < n_; ++j) {
+    res_[j] = rx[j] - ax[j];
+    err = std::max(err, std::abs(res_[j]));
   }
+  std::vector<double> ay(static_cast<size_t>(p_), 0.0);
+  problem_.A.multiply_add(vx_, ay);
+  for (int i = 0; i < p_; ++i) {
+    res_[n_ + i] = ry[i] - ay[i];
+    err = std::max(err, std::abs(res_[n_ + i]));
+  }
+  std::vector<double> gz(static_cast<size_t>(m_), 0.0);
+  problem_.G.multiply_add(vx_, gz);
+  cones_->apply_w(vz_, wz_);
+  cones_->apply_w(wz_, w2z_);
+  for (int i = 0; i < m_; ++i) {
+    res_[zindex_[i]] = rz[i] - (gz[i] - w2z_[i]);
+    err = std::max(err, std::abs(res_[zindex_[i]]));
+  }
+  return err;
 }
 
 double Kkt::solve(const std::vector<double>& rx, const std::vector<double>& ry,
@@ -123,12 +155,7 @@ double Kkt::solve(const std::vector<double>& rx, const std::vector<double>& ry,
   ldl_.solve(sol_);
   double err = 0.0;
   for (int step = 0; step <= set_.refine_steps; ++step) {
-    multiply(sol_, res_);
-    err = 0.0;
-    for (int i = 0; i < size_; ++i) {
-      res_[i] = rhs_[i] - res_[i];
-      err = std::max(err, std::abs(res_[i]));
-    }
+    err = residual(rx, ry, rz);
     if (step == set_.refine_steps || err <= 1e-14 * (1.0 + bnorm)) break;
     corr_ = res_;
     ldl_.solve(corr_);

@@ -5,7 +5,9 @@
 // kept sparse: each second-order cone block -W'W is expanded with two extra
 // unknowns (see cones.h), the matrix is ordered and analysed once, factored
 // once per iteration with static and dynamic regularisation, and every solve
-// is refined against the unregularised matrix.
+// is refined against the system itself: the residual of the z rows is taken
+// with W'W applied exactly, since a small residual of the expanded rows can
+// hide a large one once the extra unknowns are eliminated.
 #pragma once
 #include <vector>
 
@@ -36,9 +38,13 @@ class Kkt {
   long factor_nonzeros() const { return ldl_.factor_nonzeros(); }
 
  private:
-  void multiply(const std::vector<double>& v, std::vector<double>& out) const;
+  // Residual of the unexpanded system for the solution held in sol_.
+  double residual(const std::vector<double>& rx, const std::vector<double>& ry,
+                  const std::vector<double>& rz);
 
   KktSettings set_;
+  const Problem& problem_;
+  const Cones* cones_ = nullptr;
   int n_, p_, m_, l_, size_ = 0;
   std::vector<int> zindex_;    // cone row -> unknown
   std::vector<int> socbase_;   // first unknown of each cone block
@@ -54,6 +60,7 @@ class Kkt {
   LdlFactor ldl_;
   bool ok_ = false;
   std::vector<double> rhs_, sol_, res_, corr_;
+  std::vector<double> vx_, vz_, wz_, w2z_;
 };
 
 }  // namespace cone

@@ -9,16 +9,38 @@ extern "C" {
 
 namespace cone {
 
-bool LdlFactor::analyse(int n, const std::vector<int>& colptr, const std::vector<int>& rowind) {
+bool LdlFactor::analyse(int n, const std::vector<int>& colptr, const std::vector<int>& rowind,
+                        const std::vector<int>& last) {
   n_ = n;
   ap_ = colptr;
   ai_ = rowind;
   perm_.assign(static_cast<size_t>(n), 0);
   pinv_.assign(static_cast<size_t>(n), 0);
+  // AMD on the matrix without the unknowns that go last.
+  std::vector<int> keep(static_cast<size_t>(n), 0);
+  for (int k : last) keep[k] = -1;
+  int kept = 0;
+  for (int j = 0; j < n; ++j)
+    if (keep[j] == 0) keep[j] = kept++;
+    else keep[j] = -1;
+  std::vector<int> sp(static_cast<size_t>(kept) + 1, 0), si, sub(static_cast<size_t>(kept), 0);
+  si.reserve(rowind.size());
+  for (int j = 0; j < n; ++j) {
+    if (keep[j] < 0) continue;
+    for (int p = colptr[j]; p < colptr[j + 1]; ++p)
+      if (keep[rowind[p]] >= 0) si.push_back(keep[rowind[p]]);
+    sp[keep[j] + 1] = static_cast<int>(si.size());
+  }
   double control[AMD_CONTROL], info[AMD_INFO];
   amd_defaults(control);
-  if (n > 0 && amd_order(n, ap_.data(), ai_.data(), perm_.data(), control, info) < AMD_OK)
+  if (kept > 0 && amd_order(kept, sp.data(), si.data(), sub.data(), control, info) < AMD_OK)
     return false;
+  std::vector<int> original;
+  original.reserve(static_cast<size_t>(kept));
+  for (int j = 0; j < n; ++j)
+    if (keep[j] >= 0) original.push_back(j);
+  for (int k = 0; k < kept; ++k) perm_[k] = original[sub[k]];
+  for (size_t k = 0; k < last.size(); ++k) perm_[kept + static_cast<int>(k)] = last[k];
   lp_.assign(static_cast<size_t>(n) + 1, 0);
   parent_.assign(static_cast<size_t>(n), 0);
   lnz_.assign(static_cast<size_t>(n), 0);

@@ -11,8 +11,11 @@ namespace cone {
 class LdlFactor {
  public:
   // The full (both triangles) pattern of the matrix in CSC form.
-  // Returns false when the ordering fails.
-  bool analyse(int n, const std::vector<int>& colptr, const std::vector<int>& rowind);
+  // Unknowns listed in `last` are eliminated last, in that order (the dense
+  // extra unknowns of the cone blocks, whose pivots only keep their expected
+  // signs there). Returns false when the ordering fails.
+  bool analyse(int n, const std::vector<int>& colptr, const std::vector<int>& rowind,
+               const std::vector<int>& last = {});
   // Factors the matrix with these values (same pattern as analyse).
   // `sign` gives the expected sign of each pivot (+1 or -1).
   // Returns the number of pivots that had to be regularised.

@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "cone/info_file.h"
+#include "filesocp/inbreeding.h"
+#include "filesocp/run.h"
+#include "filesocp/test_pedigree.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using filesocp_testing::Pedigree;
+
+std::string bin_dir() {
+  if (const char* env = std::getenv("TAVRO_BIN")) return env;
+  char self[4096];
+  ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string path(self, len > 0 ? static_cast<size_t>(len) : 0);
+  return path.substr(0, path.rfind('/')) + "/../bin";
+}
+
+struct Outcome {
+  int exit_code = 0;
+  int status = -99;
+  std::string info;
+  std::vector<double> share;  // index 0 unused
+  std::string header;
+};
+
+// Runs the whole chain in a temporary folder; `limit` is the status number 1/(2C).
+Outcome run_chain(const testing_support::TempDir& dir, const std::string& cone_text,
+                  const std::string& limit, long nx, int minflag = 0,
+                  std::string wrapper = bin_dir() + "/ecos-wrapper.exe") {
+  dir.write("t_socp_in.txt", cone_text);
+  Outcome o;
+  o.exit_code = filesocp::run({std::to_string(minflag), limit, std::to_string(nx),
+                               dir.file("t_socp_in.txt"), dir.file("t_socp_out.txt"), wrapper,
+                               dir.file("ecos-input.txt"), dir.file("ecos-info.txt"),
+                               dir.file("ecos-x.txt"), dir.file("ecos-y.txt"),
+                               dir.file("ecos-z.txt")});
+  cone::read_info_status(dir.file("ecos-info.txt"), o.status);
+  o.info = dir.read("ecos-info.txt");
+  std::istringstream in(dir.read("t_socp_out.txt"));
+  std::getline(in, o.header);
+  o.share.push_back(0.0);
+  int index;
+  double value;
+  while (in >> index >> value) {
+    EXPECT_EQ(index, static_cast<int>(o.share.size()));
+    o.share.push_back(value);
+  }
+  return o;
+}
+
+std::string text(const Pedigree& p, bool with_min = false) {
+  return filesocp_testing::cone_file_text(p, with_min);
+}
+
+Pedigree founders(long max1, long max2, long min1 = 0) {
+  Pedigree p;
+  p.add(0, 0, 1.0, max1, min1);
+  p.add(0, 0, 2.0, max2);
+  return p;
+}
+
+Pedigree full_sibs() {  // two parents that are no candidates, two sibs that are
+  Pedigree p;
+  p.add(0, 0, 5.0, 0);
+  p.add(0, 0, 5.0, 0);
+  p.add(1, 2, 1.0, 10);
+  p.add(1, 2, 2.0, 10);
+  return p;
+}
+
+Pedigree parent_offspring() {
+  Pedigree p;
+  p.add(0, 0, 1.0, 10);
+  p.add(0, 0, 9.0, 0);
+  p.add(1, 2, 2.0, 10);
+  return p;
+}
+
+struct KnownCase {
+  const char* name;
+  Pedigree pedigree;
+  int minflag;
+  std::string limit;
+  std::vector<double> share;  // expected, index 0 unused
+};
+
+TEST(Filesocp, OptimaKnownByHand) {
+  // Unrelated founders: coancestry (c1^2 + c2^2)/2; with C = 0.3125 (limit
+  // 1.6) and c1 + c2 = 1 the best is c2 = 0.75. Sibs, and a parent with its
+  // offspring, both have coancestry (1 - c1 c2)/2; C = 0.4 (limit 1.25) gives
+  // c2 = (1 + sqrt(0.2))/2.
+  const double sib = 10.0 * (1.0 + std::sqrt(0.2)) / 2.0;
+  const KnownCase cases[] = {
+      {"active limit", founders(10, 10), 0, "1.60000000000000", {0, 2.5, 7.5}},
+      {"inactive limit", founders(10, 10), 0, "0.900000000000000", {0, 0, 10}},
+      {"maximum binds", founders(10, 6), 0, "0.900000000000000", {0, 4, 6}},
+      {"minimum binds", founders(10, 10, 4), 1, "0.900000000000000", {0, 4, 6}},
+      {"full sibs", full_sibs(), 0, "1.25000000000000", {0, 0, 0, 10 - sib, sib}},
+      {"parent and offspring", parent_offspring(), 0, "1.25000000000000", {0, 10 - sib, 0, sib}},
+  };
+  for (const KnownCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempDir dir;
+    Outcome o = run_chain(dir, text(c.pedigree, c.minflag == 1), c.limit, 10, c.minflag);
+    ASSERT_EQ(o.status, 0) << o.info;
+    EXPECT_EQ(o.exit_code, 0);
+    ASSERT_EQ(o.share.size(), c.share.size());
+    for (size_t i = 1; i < c.share.size(); ++i) EXPECT_NEAR(o.share[i], c.share[i], 1e-7) << i;
+    // The key records carry the negated average genetic value.
+    const double avg = [&] {
+      double s = 0;
+      for (size_t i = 1; i < c.share.size(); ++i) s += c.share[i] * c.pedigree.ebv[i];
+      return s / 10.0;
+    }();
+    std::string key = "\nprimal objective = ";
+    size_t at = o.info.find(key);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NEAR(std::stod(o.info.substr(at + key.size())), -avg, 1e-8);
+    EXPECT_NE(o.info.find("\nttotal = "), std::string::npos);
+    EXPECT_NE(o.info.find("\niteration = "), std::string::npos);
+  }
+}
+
+TEST(Filesocp, InfeasibleProblemsGiveStatusOne) {
+  struct Case {
+    const char* name;
+    Pedigree pedigree;
+    int minflag;
+    std::string limit;
+    const char* says;  // part of the message, "" when the solver finds it
+  };
+  Pedigree mins = founders(10, 10, 7);
+  mins.min[2] = 5;
+  const Case cases[] = {
+      {"maxima below NX", founders(3, 4), 0, "1.00000000000000", "maxima add up to 7"},
+      {"minima above NX", mins, 1, "1.00000000000000", "minima add up to 12"},
+      // The least coancestry of two unrelated founders is 0.25; C = 0.2 is below it.
+      {"limit below the least coancestry", founders(10, 10), 0, "2.50000000000000", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempDir dir;
+    Outcome o = run_chain(dir, text(c.pedigree, c.minflag == 1), c.limit, 10, c.minflag);
+    EXPECT_EQ(o.status, 1) << o.info;
+    EXPECT_NE(o.exit_code, 0);
+    EXPECT_NE(o.info.find(c.says), std::string::npos) << o.info;
+  }
+}
+
+TEST(Filesocp, RefusalsNameTheFaultAndGiveStatusMinusSeven) {
+  struct Case {
+    const char* name;
+    std::string cone_text;  // "" for a missing file
+    std::string wrapper;
+    const char* says;
+  };
+  const std::string good = text(founders(10, 10));
+  const Case cases[] = {
+      {"missing cone file", "", bin_dir() + "/ecos-wrapper.exe", "cannot open"},
+      {"parent after progeny", "Header\n1,0,2,1.0,3\n2,0,0,1.0,3\n",
+       bin_dir() + "/ecos-wrapper.exe", "line 2: parent 2 of record 1 is not numbered below"},
+      {"bad value", "Header\n1,0,0,x1.5,3\n", bin_dir() + "/ecos-wrapper.exe", "EBV 'x1.5'"},
+      {"wrapper missing", good, "/nonexistent/ecos-wrapper.exe", "cannot start"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempDir dir;
+    Outcome o;
+    if (c.cone_text.empty()) {
+      o.exit_code = filesocp::run({"0", "1.6", "10", dir.file("none.txt"), dir.file("out.txt"),
+                                   c.wrapper, dir.file("in"), dir.file("ecos-info.txt"),
+                                   dir.file("x"), dir.file("y"), dir.file("z")});
+      cone::read_info_status(dir.file("ecos-info.txt"), o.status);
+      o.info = dir.read("ecos-info.txt");
+    } else {
+      o = run_chain(dir, c.cone_text, "1.60000000000000", 10, 0, c.wrapper);
+    }
+    EXPECT_EQ(o.status, -7) << o.info;
+    EXPECT_NE(o.exit_code, 0);
+    EXPECT_NE(o.info.find(c.says), std::string::npos) << o.info;
+    EXPECT_EQ(o.info.substr(0, 18), "exitflag =      -7");
+  }
+}
+
+TEST(Filesocp, ProportionsCoverEveryRecordInFileOrder) {
+  testing_support::TempDir dir;
+  Pedigree p = full_sibs();
+  p.add(0, 0, 0.0, 0);  // a later non-candidate
+  Outcome o = run_chain(dir, text(p), "1.25000000000000", 10);
+  ASSERT_EQ(o.status, 0);
+  EXPECT_FALSE(o.header.empty());
+  ASSERT_EQ(o.share.size(), 6u);
+  EXPECT_EQ(o.share[1], 0.0);
+  EXPECT_EQ(o.share[5], 0.0);
+}
+
+TEST(Inbreeding, AgreesWithTheTabularMethod) {
+  Pedigree p = filesocp_testing::simulate(150, 40, 7);
+  auto a = filesocp_testing::tabular(p);
+  std::vector<char> needed(p.female.size(), 1);
+  needed[0] = 0;
+  std::vector<double> fx = filesocp::fx_values(p.female, p.male, needed);
+  EXPECT_EQ(fx[0], 0.0);
+  for (int i = 1; i <= p.count(); ++i) EXPECT_NEAR(fx[i], a[i][i], 1e-12) << i;
+}
+
+// Simulated pedigrees: the shares add up to NX, keep their bounds and meet the
+// limit (by the tabular method), which binds whenever the unconstrained best exceeds it.
+TEST(Filesocp, SimulatedSelectionsMeetTheirConstraints) {
+  for (unsigned seed : {1u, 2u, 3u, 4u}) {
+    SCOPED_TRACE(seed);
+    Pedigree p = filesocp_testing::simulate(220, 60, seed);
+    const long nx = 20;
+    const bool with_min = seed % 2 == 0;
+    if (with_min)
+      for (int i = p.count() - 59; i <= p.count(); i += 7) p.min[i] = 1;
+    auto a = filesocp_testing::tabular(p);
+    // Unconstrained best: minima first, then the best values up to their maxima.
+    std::vector<double> best(p.ebv.size(), 0.0);
+    double left = static_cast<double>(nx);
+    for (int i = 1; i <= p.count(); ++i)
+      if (p.max[i] > 0 && with_min) {
+        best[i] = static_cast<double>(p.min[i]);
+        left -= best[i];
+      }
+    std::vector<int> order;
+    for (int i = 1; i <= p.count(); ++i)
+      if (p.max[i] > 0) order.push_back(i);
+    std::sort(order.begin(), order.end(), [&](int x, int y) { return p.ebv[x] > p.ebv[y]; });
+    for (int i : order) {
+      double add = std::min(left, static_cast<double>(p.max[i]) - best[i]);
+      best[i] += add;
+      left -= add;
+    }
+    const double free_theta = filesocp_testing::coancestry(a, best, nx);
+    for (double c : {0.6 * free_theta, 0.8 * free_theta, 1.2 * free_theta}) {
+      SCOPED_TRACE(c);
+      testing_support::TempDir dir;
+      char limit[64];
+      std::snprintf(limit, sizeof limit, "%.15f", 1.0 / (2.0 * c));
+      Outcome o = run_chain(dir, text(p, with_min), limit, nx, with_min ? 1 : 0);
+      if (o.status == 1) continue;  // a limit below the least achievable coancestry
+      ASSERT_EQ(o.status, 0) << o.info;
+      double sum = 0.0;
+      for (int i = 1; i <= p.count(); ++i) {
+        sum += o.share[i];
+        EXPECT_LE(o.share[i], static_cast<double>(p.max[i]));
+        EXPECT_GE(o.share[i], p.max[i] > 0 ? static_cast<double>(p.min[i] * with_min) : 0.0);
+      }
+      EXPECT_NEAR(sum, static_cast<double>(nx), 1e-7 * nx);
+      const double theta = filesocp_testing::coancestry(a, o.share, nx);
+      const double cc = 1.0 / (2.0 * std::stod(limit));
+      EXPECT_LE(theta, cc * (1 + 1e-7));
+      if (free_theta > cc) EXPECT_GE(theta, cc * (1 - 1e-6));
+      else EXPECT_NEAR(theta, free_theta, 1e-6);
+    }
+  }
+}
+
+}  // namespace
