@@ -313,20 +313,24 @@ TEST(SolverRun, SwitchesFollowTheFileNameAfterTwoBlanks) {
 
 // Each failure of the solver contract stops the run after its messages and a wait.
 TEST(SolverRun, FailuresStopTheRun) {
+  enum class Log { Untouched, Header, Any };
   struct Case {
     const char* name;
     std::string script;  // empty: no program at all
     std::vector<std::string> screen;
-    std::string log;     // expected log; "old" = left as it was
+    Log log;
+    bool names_the_file;
   };
   const std::vector<Case> cases = {
-      {"no program", "", {"*** Making external call to Branch-and-Bound MILP solver ...  Quorv run failed\n"}, "old"},
+      {"no program", "", {"*** Making external call to Branch-and-Bound MILP solver ...  Quorv run failed\n"},
+       Log::Untouched, false},
       {"writes nothing", "exit 0\n",
        {"\n ***  Sorry, but Quorv was unable to find a solution !!  ***\n\nThe program will now terminate.\n"},
-       "three lines"},
+       Log::Header, false},
       {"index out of range", writes("x\n2.0\n9\n3\n", 0),
-       {"Record number 9 in solution file ", "outside 1..8", "\nThe program will now terminate.\n"}, ""},
-      {"index zero", writes("x\n2.0\n0\n3\n", 0), {"Record number 0 in solution file "}, ""},
+       {" *** Record number 9 in solution file ", " is outside 1..8\n\nThe program will now terminate.\n"}, Log::Any,
+       true},
+      {"index zero", writes("x\n2.0\n0\n3\n", 0), {" *** Record number 0 in solution file "}, Log::Any, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -337,15 +341,16 @@ TEST(SolverRun, FailuresStopTheRun) {
     f.run.set.SOLVERDIR = c.script.empty() ? f.dir.file("nowhere/") : stand_in(f.dir, c.script);
     EXPECT_THROW(equal_contributions(f.run), platform::ProgramStop);
     f.run.log.close();
-    for (const auto& s : c.screen) EXPECT_NE(f.con.screen().find(s), std::string::npos) << s << "\n" << f.con.screen();
+    const std::string screen = f.con.screen();
+    for (const auto& s : c.screen) EXPECT_NE(screen.find(s), std::string::npos) << s << "\n" << screen;
     const std::string log = read_file(f.dir.file("ped_log.txt"));
-    if (c.log == "old") {
+    if (c.log == Log::Untouched) {
       EXPECT_EQ(log, "old log\n");
-    } else if (c.log == "three lines") {
+    } else if (c.log == Log::Header) {
       EXPECT_EQ(log, "*** MILP solution data extracted from: \n          " + f.run.MILPSOL + "\n\n");
     }
-    if (std::string(c.name).find("index") == 0) {
-      EXPECT_NE(f.con.screen().find(f.run.MILPSOL), std::string::npos);
+    if (c.names_the_file) {
+      EXPECT_NE(screen.find("solution file " + f.run.MILPSOL + " is outside"), std::string::npos);
       for (int32_t i = 1; i <= 8; ++i) EXPECT_EQ(storage::FREQ(i), 0) << i;
     }
   }
