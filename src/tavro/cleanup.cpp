@@ -1,6 +1,7 @@
 // Step 13 of a run: the clean-up of the work files. The data file, command
 // file, log and solution file are never deleted.
 #include "platform/file_system.h"
+#include "tavro/dialogue_answers.h"
 #include "tavro/stages.h"
 #include "textio/free_read.h"
 #include "textio/number_forms.h"
@@ -13,10 +14,8 @@ void clean_up(Run& run) {
     run.set.CLEAN = 0;
     run.con.line();
     run.con.line();
-    run.con.prompt("Clean up -- would you like to delete the temporary work files?(Y/N): ");
-    std::string answer = " ";
-    textio::read_free(run.con.input(), {textio::Item::text(answer, 1)});
-    if (answer == "Y" || answer == "y") run.set.CLEAN = 1;
+    if (ask_yes_no(run, "Clean up -- would you like to delete the temporary work files?(Y/N): "))
+      run.set.CLEAN = 1;
   }
   if (run.set.CLEAN != 1) return;
   int16_t ndel = 0;

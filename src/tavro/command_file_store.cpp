@@ -29,12 +29,40 @@ std::vector<std::string> command_file_lines(const Settings& s) {
   };
 }
 
+namespace {
+
+// The name under which the answers are stored, read as a free-format text
+// except that a "/" is part of the name: it separates folders here, and cut
+// at the first "/" an unquoted path would lose the answers or land elsewhere.
+std::string read_store_name(Run& run, std::string previous) {
+  std::string line;
+  while (true) {
+    if (!run.con.input().next_line(line))
+      throw textio::TextError("end of input while reading the name of the command file (" +
+                              run.con.input().where() + ")");
+    const size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos) continue;  // a line with no value is passed over
+    const char first = line[start];
+    if (first == '\'' || first == '"') {
+      textio::StringSource quoted(line.substr(start), run.con.input().where());
+      textio::read_free(quoted, {textio::Item::text(previous, kNameLength)});
+      return previous;
+    }
+    const size_t end = line.find_first_of(" \t,", start);
+    const std::string value = line.substr(start, end == std::string::npos ? end : end - start);
+    // An empty value before a comma leaves the name as it was.
+    return value.empty() ? previous : textio::cut(value, kNameLength);
+  }
+}
+
+}  // namespace
+
 void store_command_file(Run& run) {
   run.con.line();
   if (!ask_yes_no(run, "Would you like to store your control responses in a command file?(Y/N): "))
     return;
   run.con.prompt("Please specify a name for the file (will be replaced if existing): ");
-  textio::read_free(run.con.input(), {textio::Item::text(run.CMDFILE, kNameLength)});
+  run.CMDFILE = read_store_name(run, run.CMDFILE);
 
   const std::string name = textio::rtrim(run.CMDFILE);
   std::ofstream out;

@@ -297,6 +297,18 @@ TEST(CommandFileWrite, QuotedNameWithBlanksAndDecliningAnswers) {
   }
 }
 
+TEST(CommandFileWrite, UnquotedPathKeepsItsFolders) {
+  // Here "/" separates folders: a typed path must not be cut at its first one.
+  TempDir tmp;
+  std::filesystem::create_directory(tmp.file("runs"));
+  CapturedConsole cc("y\n\n  " + tmp.file("runs/a.cmd") + " extra, words\n");
+  tavro::Run run(cc.console());
+  run.set = kEqual;
+  tavro::store_command_file(run);
+  EXPECT_EQ(run.CMDFILE, tmp.file("runs/a.cmd"));
+  EXPECT_EQ(tmp.read("runs/a.cmd"), read_cases()[0].text);
+}
+
 TEST(CommandFileWrite, UncreatableFileIsTheTextLayersError) {
   TempDir tmp;
   CapturedConsole cc("y\n'" + tmp.file("no/such/folder.cmd") + "'\n");

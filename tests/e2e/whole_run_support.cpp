@@ -98,7 +98,8 @@ Sub relationship(const std::vector<Record>& recs, const std::vector<double>& w) 
 }  // namespace
 
 std::string command_file(const Settings& s) {
-  const char* bin = std::getenv("TAVRO_BIN");
+  const char* env_bin = std::getenv("TAVRO_BIN");
+  const char* bin = env_bin ? env_bin : TAVRO_BIN_DIR;
   char c[64];
   std::snprintf(c, sizeof c, "%13.4E", s.c);
   char nx[32];
@@ -107,7 +108,7 @@ std::string command_file(const Settings& s) {
   o << s.datafile << "\n"
     << fmt7(s.flagtype) << "       : equal contributions = 0, unequal contributions = 1\n"
     << "Next line should specify drive and folder containing solver application:\n"
-    << (bin ? bin : "build/bin") << "/\n"
+    << bin << "/\n"
     << fmt7(s.pchk) << "       : complete pedigree check = 1, else = 0\n"
     << nx << "  : census size of selected group\n"
     << c << " : maximum group coancestry constraint\n"
@@ -122,12 +123,12 @@ std::string command_file(const Settings& s) {
 std::string shared_data_dir() {
   if (const char* d = std::getenv("TAVRO_DATA")) return d;
   const char* src = std::getenv("TAVRO_SOURCE");
-  return std::string(src ? src : ".") + "/../shared/data";
+  return std::string(src ? src : TAVRO_SOURCE_DIR) + "/../shared/data";
 }
 
 std::string examples_dir() {
   const char* src = std::getenv("TAVRO_SOURCE");
-  return std::string(src ? src : ".") + "/examples";
+  return std::string(src ? src : TAVRO_SOURCE_DIR) + "/examples";
 }
 
 std::vector<Record> read_data(const std::string& path) {

@@ -45,7 +45,7 @@ RunResult run_capture(const std::vector<std::string>& argv, const std::string& i
 
 std::string program_path(const std::string& name) {
   const char* bin = std::getenv("TAVRO_BIN");
-  return std::string(bin ? bin : "build/bin") + "/" + name;
+  return std::string(bin ? bin : TAVRO_BIN_DIR) + "/" + name;
 }
 
 }  // namespace testing_support
