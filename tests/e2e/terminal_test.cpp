@@ -44,7 +44,8 @@ class Tmux {
     return out;
   }
   // Waits until `text` stands on the screen `count` times; false after 60 s.
-  bool wait_for(const std::string& text, int count = 1) {
+  bool wait_for(std::string text, int count = 1) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();  // the screen keeps no trailing blanks
     for (int i = 0; i < 600; ++i) {
       const std::string s = screen();
       int seen = 0;
