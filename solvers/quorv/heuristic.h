@@ -1,11 +1,13 @@
 // A feasible selection near a relaxed one.
 //
-// Contract: improve_selection() takes the NX candidates with the highest
-// scores, swaps members out for non-members until x'Ax <= limit, then makes
-// the best value-raising swap that keeps the limit until none is left. It
-// returns an empty selection when it cannot reach the limit. A returned
-// selection has NX distinct candidates and satisfies the limit as recomputed
-// from the matrix.
+// Contract: improve_selection() starts from the NX candidates with the
+// highest scores and searches by swapping one member for one non-member:
+// ascents on value - rho * x'Ax for a range of penalties rho (found by
+// bisection around `rho_hint`), a repair that lowers x'Ax until the limit
+// holds, and a final ascent in value that keeps the limit. It returns the
+// best selection within the limit that it met, or an empty selection when it
+// met none. A returned selection has NX distinct candidates and satisfies the
+// limit as recomputed from the matrix.
 #pragma once
 #include <vector>
 
@@ -19,7 +21,7 @@ struct Selection {
   double coancestry = 0;     // x'Ax of the selection
 };
 
-Selection improve_selection(const Problem& p, const std::vector<double>& score);
+Selection improve_selection(const Problem& p, const std::vector<double>& score, double rho_hint = 0.0);
 // x'Ax recomputed from the matrix, and the check against the limit.
 double selection_quadratic(const Problem& p, const std::vector<int>& members);
 

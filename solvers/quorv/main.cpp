@@ -38,6 +38,9 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   };
   const quorv::SearchResult r = quorv::search(p, opt.limits, report);
+  if (!r.matrix_psd)
+    std::printf("Quorv: warning: the candidates' relationship matrix is not positive semidefinite;\n"
+                "       the bound is not proven\n");
   if (r.best.members.empty()) {
     std::printf("Quorv: no feasible selection found (%lld nodes, %.1f s)\n", r.nodes, r.seconds);
     return 1;

@@ -19,7 +19,35 @@ double top_sum(std::vector<double>& h, int m) {
 
 }  // namespace
 
-Relaxation::Relaxation(const Problem& p) : p_(p) {
+double diagonal_shift(const Eigen::MatrixXd& a) {
+  const int n = static_cast<int>(a.rows());
+  if (n == 0) return 0.0;
+  Eigen::LLT<Eigen::MatrixXd> llt(a);
+  if (llt.info() != Eigen::Success) return -1.0;
+  // Power iteration on A^-1 estimates the smallest eigenvalue of A from above.
+  Eigen::VectorXd z = Eigen::VectorXd::Ones(n);
+  for (int i = 0; i < n; ++i) z[i] += 0.1 * std::sin(1.0 + i);
+  z.normalize();
+  double estimate = a.diagonal().minCoeff();
+  for (int it = 0; it < 30; ++it) {
+    Eigen::VectorXd y = llt.solve(z);
+    const double rq = z.dot(y);  // Rayleigh quotient of A^-1
+    if (!(rq > 0)) break;
+    estimate = std::min(estimate, 1.0 / rq);
+    z = y.normalized();
+  }
+  // Keep only a shift that a factorisation proves.
+  for (double s = 0.97 * estimate; s > 1e-6; s *= 0.7) {
+    Eigen::MatrixXd shifted = a;
+    shifted.diagonal().array() -= s;
+    Eigen::LLT<Eigen::MatrixXd> check(shifted);
+    if (check.info() == Eigen::Success) return s;
+  }
+  return 0.0;
+}
+
+Relaxation::Relaxation(const Problem& p, double shift)
+    : p_(p), shift_(std::max(shift, 0.0)), limit_(p.limit() - std::max(shift, 0.0) * p.nx) {
   const int n = p.n();
   if (n > 0) {
     mean_ = std::accumulate(p.value.begin(), p.value.end(), 0.0) / n;
@@ -32,11 +60,12 @@ Relaxation::Relaxation(const Problem& p) : p_(p) {
 
 double Relaxation::dual_bound(const Fixing& fix, const Eigen::VectorXd& x, double lambda_hint) const {
   const int n = p_.n();
-  const double b = p_.limit();
+  const double b = limit_;
+  if (!(b > 0)) return -kInf;  // x'(A - sI)x >= 0 cannot stay below it
   std::vector<int> support;
   for (int i = 0; i < n; ++i)
     if (x[i] != 0.0) support.push_back(i);
-  Eigen::VectorXd ax = Eigen::VectorXd::Zero(n);
+  Eigen::VectorXd ax = -shift_ * x;
   for (int j : support) ax.noalias() += x[j] * p_.a.col(j);
   double xax = 0;
   for (int j : support) xax += x[j] * ax[j];
@@ -82,7 +111,7 @@ bool Relaxation::inner_solve(const Fixing& fix, const std::vector<int>& work, Ei
                              double& lambda_out, int& iterations) const {
   const int n = p_.n();
   const int k = static_cast<int>(work.size());
-  const double b = p_.limit();
+  const double b = limit_;
   std::vector<int> fixed_in;
   for (int i = 0; i < n; ++i)
     if (fix[static_cast<size_t>(i)] == 1) fixed_in.push_back(i);
@@ -93,12 +122,14 @@ bool Relaxation::inner_solve(const Fixing& fix, const std::vector<int>& work, Ei
   Eigen::VectorXd r = Eigen::VectorXd::Zero(k), v(k);
   for (int a = 0; a < k; ++a) {
     for (int c = 0; c < k; ++c) Q(a, c) = p_.a(work[a], work[c]) / b;
+    Q(a, a) -= shift_ / b;
     for (int f : fixed_in) r[a] += p_.a(work[a], f) / b;
     v[a] = (p_.value[static_cast<size_t>(work[a])] - mean_) / sd_;
   }
   double s0 = -1.0;
   for (int f : fixed_in)
     for (int g : fixed_in) s0 += p_.a(f, g) / b;
+  s0 -= shift_ * double(fixed_in.size()) / b;
   const double big = 100.0 * (1.0 + m * (v.cwiseAbs().maxCoeff() + 1.0));
 
   auto qval = [&](const Eigen::VectorXd& x) { return x.dot(Q * x) + 2.0 * r.dot(x) + s0; };
@@ -216,7 +247,8 @@ RelaxationResult Relaxation::solve(const Fixing& fix, std::vector<int> work) con
   }
   const int m = p_.nx - fixed_in;
   res.x = Eigen::VectorXd::Zero(n);
-  if (m < 0 || free_count < m || !(p_.limit() > 0)) return res;  // no selection fits the node
+  if (m < 0 || free_count < m || !(p_.limit() > 0)) return res;
+  if (!(limit_ > 0) && m > 0 && free_count > m) return res;  // no selection fits the node
   if (m == 0 || free_count == m) {
     // The node leaves no choice: its only selection decides the bound.
     double obj = 0;
@@ -267,7 +299,7 @@ RelaxationResult Relaxation::solve(const Fixing& fix, std::vector<int> work) con
     for (int i = 0; i < n; ++i) primal += p_.value[static_cast<size_t>(i)] * x[i];
     if (best - primal <= 1e-7 * (std::abs(best) + p_.nx * sd_)) break;
     // Price the candidates outside the working set by their reduced gain.
-    Eigen::VectorXd ax = p_.a * x;
+    Eigen::VectorXd ax = p_.a * x - shift_ * x;
     std::vector<double> hw;
     for (int i : w) hw.push_back(p_.value[static_cast<size_t>(i)] - 2.0 * lambda * ax[i]);
     std::sort(hw.begin(), hw.end(), std::greater<double>());

@@ -56,8 +56,11 @@ SearchResult search(const Problem& p, const Limits& limits,
   const int n = p.n();
   const double spread = value_spread(p);
   const double tol = limits.gap_percent / 100.0;
-  Relaxation relax(p);
   SearchResult out;
+  const double shift = diagonal_shift(p.a);
+  out.matrix_psd = shift >= 0;
+  out.shift = std::max(shift, 0.0);
+  Relaxation relax(p, out.shift);
   double incumbent = -kInf;
   double closed_bound = -kInf;  // best bound among nodes dropped within the tolerance
 

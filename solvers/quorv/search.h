@@ -43,6 +43,8 @@ struct SearchResult {
   double seconds = 0;
   double first_seconds = -1;  // CPU time at the first feasible selection
   double first_value = 0;
+  bool matrix_psd = true;     // false: bounds rest on a matrix that is not PSD
+  double shift = 0;           // diagonal shift used by the relaxation
 };
 
 double value_spread(const Problem& p);  // NX times the sd of candidate values
