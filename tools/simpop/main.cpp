@@ -1,6 +1,6 @@
 // simpop: writes a simulated breeding population as a data file.
 //   simpop --records N --candidates K --seed S [--max M] [--min] [--csv] [--out FILE]
-//          [--founders F] [--generation G]
+//          [--founders F] [--generation G] [--lines L]
 #include <cstdlib>
 #include <exception>
 #include <fstream>
@@ -14,7 +14,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: simpop --records N --candidates K --seed S [--max M] [--min] [--csv] [--out FILE]\n"
-    "              [--founders F] [--generation G]\n";
+    "              [--founders F] [--generation G] [--lines L]\n";
 
 long long number(std::string_view flag, const char* text) {
   char* end = nullptr;
@@ -49,6 +49,8 @@ int main(int argc, char** argv) {
         opt.founders = static_cast<int32_t>(number(a, value()));
       } else if (a == "--generation") {
         opt.generation = static_cast<int32_t>(number(a, value()));
+      } else if (a == "--lines") {
+        opt.lines = static_cast<int32_t>(number(a, value()));
       } else if (a == "--min") {
         opt.minimum = true;
       } else if (a == "--csv") {

@@ -56,21 +56,22 @@ struct Builder {
   Random rng;
   std::vector<double> bv;
   std::vector<int32_t> mother, father;  // 0-based lists of 1-based numbers
+  std::vector<int32_t> line;            // each record's breeding group
 
-  void add(int32_t m, int32_t f, double value) {
+  void add(int32_t m, int32_t f, double value, int32_t group) {
     mother.push_back(m);
     father.push_back(f);
     bv.push_back(value);
+    line.push_back(group);
   }
 
   void founders(int32_t count) {
-    for (int32_t i = 0; i < count; ++i) add(0, 0, rng.normal());
+    const int32_t lines = std::max(1, opt.lines);
+    for (int32_t i = 0; i < count; ++i) add(0, 0, rng.normal(), i % lines);
   }
 
-  // The best parents of rows first..last (1-based): the top third by value, at least two where possible.
-  std::vector<int32_t> best(int32_t first, int32_t last) {
-    std::vector<int32_t> pool(static_cast<size_t>(last - first + 1));
-    std::iota(pool.begin(), pool.end(), first);
+  // The best parents among `pool`: the top third by value, at least two where possible.
+  std::vector<int32_t> best(std::vector<int32_t> pool) {
     std::sort(pool.begin(), pool.end(), [&](int32_t a, int32_t b) {
       return bv[static_cast<size_t>(a - 1)] > bv[static_cast<size_t>(b - 1)];
     });
@@ -79,8 +80,27 @@ struct Builder {
     return pool;
   }
 
-  // One generation of `size` progeny from the parents in `pool`.
-  void generation(const std::vector<int32_t>& pool, int32_t size) {
+  // One generation of `size` progeny bred from rows first..last, shared out
+  // among the breeding groups.
+  void generation(int32_t first, int32_t last, int32_t size) {
+    const int32_t lines = std::max(1, opt.lines);
+    std::vector<std::vector<int32_t>> groups(static_cast<size_t>(lines));
+    std::vector<int32_t> everyone;
+    for (int32_t r = first; r <= last; ++r) {
+      groups[static_cast<size_t>(line[static_cast<size_t>(r - 1)])].push_back(r);
+      everyone.push_back(r);
+    }
+    for (int32_t g = 0; g < lines; ++g) {
+      const int32_t share = size / lines + (g < size % lines ? 1 : 0);
+      // A group with no records in the generation before (a small
+      // population) breeds from the whole generation.
+      auto& own = groups[static_cast<size_t>(g)];
+      if (share > 0) family_block(best(own.empty() ? everyone : own), share, g);
+    }
+  }
+
+  // `size` progeny of group `group` from the parents in `pool`.
+  void family_block(const std::vector<int32_t>& pool, int32_t size, int32_t group) {
     const auto n = static_cast<int32_t>(pool.size());
     int32_t made = 0;
     while (made < size) {
@@ -99,7 +119,7 @@ struct Builder {
         // known, 3/4 with one, and the full variance for an unknown pair.
         const int known = (cm != 0) + (cf != 0);
         const double sd = known == 2 ? std::sqrt(0.5) : known == 1 ? std::sqrt(0.75) : 1.0;
-        add(cm, cf, 0.5 * (pm + pf) + sd * rng.normal());
+        add(cm, cf, 0.5 * (pm + pf) + sd * rng.normal(), group);
       }
     }
   }
@@ -116,35 +136,38 @@ std::string number_text(double v) {
 Population simulate(const Options& opt) {
   if (opt.records < 0 || opt.candidates < 0 || opt.candidates > opt.records)
     throw std::invalid_argument("need 0 <= candidates <= records");
+  if (opt.lines < 1) throw std::invalid_argument("there must be at least one breeding group");
   if (opt.max_copies < 1) throw std::invalid_argument("the maximum must be at least 1");
-  Builder b{opt, Random(opt.seed), {}, {}, {}};
+  Builder b{opt, Random(opt.seed), {}, {}, {}, {}};
   b.bv.reserve(static_cast<size_t>(opt.records));
   b.mother.reserve(static_cast<size_t>(opt.records));
   b.father.reserve(static_cast<size_t>(opt.records));
+  b.line.reserve(static_cast<size_t>(opt.records));
 
   const int32_t ancestors = opt.records - opt.candidates;
   int32_t nf = opt.founders > 0 ? opt.founders : std::max(2, ancestors / 5);
   nf = std::min(nf, ancestors);
-  const int32_t gsize = opt.generation > 0 ? opt.generation : std::max(20, opt.candidates);
+  const int32_t gsize = opt.generation > 0 ? opt.generation : std::max(20, (ancestors - nf + 3) / 4);
 
   b.founders(nf);
   int32_t first = 1, last = nf;  // the generation the next one is bred from
   while (static_cast<int32_t>(b.bv.size()) < ancestors) {
     const int32_t size = std::min(gsize, ancestors - static_cast<int32_t>(b.bv.size()));
-    b.generation(b.best(first, last), size);
+    b.generation(first, last, size);
     first = last + 1;
     last = static_cast<int32_t>(b.bv.size());
   }
   if (ancestors == 0) {
     b.founders(opt.candidates);
   } else {
-    b.generation(b.best(first, last), opt.candidates);
+    b.generation(first, last, opt.candidates);
   }
 
   Population pop;
   pop.records.resize(b.bv.size());
   pop.mother_number = b.mother;
   pop.father_number = b.father;
+  pop.line = b.line;
   for (size_t i = 0; i < b.bv.size(); ++i) {
     Record& r = pop.records[i];
     r.id = std::to_string(i + 1);

@@ -9,7 +9,10 @@
 // with one parent unknown), the last `candidates` records being the last
 // generation, the candidates. Identifiers are the integers 1..records in file
 // order; a parent always comes before its progeny. Values are the parents'
-// mean plus Mendelian noise. Candidates get a maximum of 1..max_copies copies
+// mean plus Mendelian noise. With `lines` > 1 the population is split into
+// that many breeding groups (sublines), founders dealt out in turn, each
+// group bred from its own best parents: this bounds the ancestry of each
+// record in a deep pedigree, as in a multiple-population breeding programme. Candidates get a maximum of 1..max_copies copies
 // and, with `minimum`, a minimum of 0 or 1 (never above their maximum); every
 // other record has maximum 0 and minimum 0.
 #pragma once
@@ -28,7 +31,9 @@ struct Options {
   bool minimum = false;     // write a Minimum column
   bool csv = false;         // comma-separated instead of blank-separated
   int32_t founders = 0;     // 0: a fifth of the non-candidates, at least 2
-  int32_t generation = 0;   // records per generation before the last; 0: as many as candidates, at least 20
+  int32_t generation = 0;   // records per generation before the last; 0: the rest of the
+                            // non-candidates in four generations, at least 20 a generation
+  int32_t lines = 1;        // breeding groups (sublines) crossed only within themselves
   double selfing = 0.03;    // share of families that are selfs
   double one_parent = 0.05; // share of progeny with one parent unknown
 };
@@ -47,6 +52,7 @@ struct Population {
   // Parents as record numbers 1..records (0 unknown), the same as the identifiers.
   std::vector<int32_t> mother_number;
   std::vector<int32_t> father_number;
+  std::vector<int32_t> line;  // breeding group of each record, 0..lines-1
 };
 
 // Throws std::invalid_argument for negative counts or candidates > records.

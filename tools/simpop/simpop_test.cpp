@@ -121,9 +121,31 @@ TEST(Simpop, MinimaNeverAboveMaxima) {
   EXPECT_GT(with_minimum, 0);
 }
 
+// Breeding groups cross only within themselves, so a deep pedigree keeps
+// each record's ancestry to its own group.
+TEST(Simpop, BreedingGroupsStayApart) {
+  auto o = options(6000, 300, 13);
+  o.lines = 7;
+  o.generation = 300;
+  const simpop::Population p = simpop::simulate(o);
+  std::set<int32_t> groups;
+  for (size_t i = 0; i < p.records.size(); ++i) {
+    groups.insert(p.line[i]);
+    for (const int32_t parent : {p.mother_number[i], p.father_number[i]}) {
+      if (parent) {
+        EXPECT_EQ(p.line[static_cast<size_t>(parent - 1)], p.line[i]) << "record " << i + 1;
+      }
+    }
+  }
+  EXPECT_EQ(groups.size(), 7u);
+}
+
 TEST(Simpop, RefusesImpossibleCounts) {
   EXPECT_THROW(simpop::simulate(options(5, 6, 1)), std::invalid_argument);
   EXPECT_THROW(simpop::simulate(options(-1, 0, 1)), std::invalid_argument);
+  auto o = options(10, 2, 1);
+  o.lines = 0;
+  EXPECT_THROW(simpop::simulate(o), std::invalid_argument);
 }
 
 }  // namespace
