@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 
 #include "pedigree_fixture.h"
+#include "textio/text_error.h"
 
 namespace {
 
@@ -85,7 +87,27 @@ TEST_F(Amatrix, ParentNumberedAboveItsProgenyCountsAsUnknown) {
   EXPECT_EQ(a, (std::vector<double>{1, 0, 0, 1}));
 }
 
-// The Part's order of reads and writes, literally, for any parent numbers in 0..n.
+TEST_F(Amatrix, ParentOutsideTheRecordsIsRefusedWithTheRecord) {
+  for (const int32_t bad : {4, -1}) {
+    load({{0, 0}, {0, 0}, {1, bad}});
+    storage::A.allocate(5);
+    try {
+      pedigree::AMATRIX(3);
+      ADD_FAILURE() << "accepted " << bad;
+    } catch (const textio::TextError& e) {
+      EXPECT_NE(std::string(e.what()).find("record 3 has parent number " + std::to_string(bad)), std::string::npos)
+          << e.what();
+    }
+  }
+}
+
+TEST_F(Amatrix, MatrixSmallerThanTheRecordsIsAFault) {
+  load({{0, 0}, {0, 0}, {1, 2}});
+  storage::A.allocate(2);
+  EXPECT_THROW(pedigree::AMATRIX(3), textio::TextError);
+}
+
+// The tabular method's order of reads and writes, literally, for any parent numbers in 0..n.
 std::vector<double> literal(const Parents& p) {
   const auto n = static_cast<int64_t>(p.size());
   std::vector<double> a(static_cast<size_t>(n * n), 0.0);
@@ -108,7 +130,7 @@ std::vector<double> literal(const Parents& p) {
 class AmatrixRandom : public Amatrix, public ::testing::WithParamInterface<uint64_t> {};
 
 // Simulated pedigrees, then the same with some parents renumbered anywhere in
-// 0..n (as a quick-checked file may have them): the result is the Part's,
+// 0..n (as a quick-checked file may have them): the result is the literal one's,
 // entry for entry, and exchanging mother and father changes nothing.
 TEST_P(AmatrixRandom, MatchesTheTabularOrderAndIgnoresParentRoles) {
   Parents p = simulated(300, 30, GetParam());
