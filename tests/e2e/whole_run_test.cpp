@@ -182,7 +182,7 @@ TEST(WholeRun, PublicPedigreeGg6000EqualContributions) {
   Settings s;
   s.nx = 50;
   s.c = 0.015;
-  s.line10 = " -t 300";
+  s.line10 = " -t 20 -n 2000";
   const Outcome o = run_selection(dir, shared_data_dir() + "/gg6000.txt", s);
   check_equal(o, s);
 }
@@ -192,7 +192,7 @@ TEST(WholeRun, PublicPedigreeWarcolakEqualContributionsAsCsvWithCleanUp) {
   Settings s;
   s.nx = 60;
   s.c = 0.01;
-  s.line10 = " -t 300";
+  s.line10 = " -t 20 -n 2000";
   s.outformat = 1;
   s.clean = 1;
   const Outcome o = run_selection(dir, shared_data_dir() + "/warcolak5400.csv", s);
