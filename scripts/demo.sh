@@ -9,7 +9,7 @@ CMD="${1:-gg6000_unequal.cmd}"
 DATA_DIR="${TAVRO_DATA:-$(cd .. && pwd)/shared/data}"
 bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j "$(nproc)" --target tavro Quorv.exe filesocp.exe ecos-wrapper.exe
+cmake --build build -j "$(nproc)" --target tavro quorv_program filesocp ecos_wrapper
 mkdir -p demo
 cp "$DATA_DIR"/gg6000.txt "$DATA_DIR"/warcolak5400.csv demo/
 cp examples/public/*.cmd demo/
