@@ -13,7 +13,7 @@ void BM_QuorvSearch(benchmark::State& state) {
   o.nx = static_cast<int>(state.range(1));
   o.founders = std::max(20, o.candidates / 20);
   o.generations = 3;
-  o.seed = static_cast<uint64_t>(state.range(2));
+  o.tightness = double(state.range(2)) / 100.0;
   const quorv::Problem p = quorv::simulate_population(o);
   quorv::Limits limits;  // defaults: 7200 s, 10000 nodes, 0.5 %
   limits.seconds = 120;
@@ -34,12 +34,14 @@ void BM_QuorvSearch(benchmark::State& state) {
 }
 
 BENCHMARK(BM_QuorvSearch)
-    ->ArgNames({"cand", "nx", "seed"})
-    ->Args({100, 10, 1})
-    ->Args({300, 20, 1})
-    ->Args({1000, 30, 1})
-    ->Args({1000, 50, 2})
-    ->Args({3000, 50, 1})
+    ->ArgNames({"cand", "nx", "tight"})
+    ->Args({100, 10, 50})
+    ->Args({300, 20, 50})
+    ->Args({1000, 30, 50})
+    ->Args({1000, 50, 50})
+    ->Args({3000, 50, 50})
+    ->Args({3000, 10, 50})
+    ->Args({1000, 30, 35})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

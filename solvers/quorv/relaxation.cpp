@@ -108,7 +108,8 @@ double Relaxation::dual_bound(const Fixing& fix, const Eigen::VectorXd& x, doubl
 // candidates as constants and an elastic slack t on the coancestry constraint,
 // so that every start is strictly feasible.
 bool Relaxation::inner_solve(const Fixing& fix, const std::vector<int>& work, Eigen::VectorXd& x_full,
-                             double& lambda_out, int& iterations) const {
+                             double& lambda_out, int& iterations,
+                             const std::function<bool(double)>& enough, double& early_bound) const {
   const int n = p_.n();
   const int k = static_cast<int>(work.size());
   const double b = limit_;
@@ -135,23 +136,35 @@ bool Relaxation::inner_solve(const Fixing& fix, const std::vector<int>& work, Ei
   auto qval = [&](const Eigen::VectorXd& x) { return x.dot(Q * x) + 2.0 * r.dot(x) + s0; };
 
   Eigen::VectorXd x = Eigen::VectorXd::Constant(k, m / k);
-  double t = std::max(qval(x), 0.0) + 1.0;
-  double lam = 1.0, tau = 1.0, nu = 0.0;
+  // The slack is needed only when the even spread breaks the limit; without
+  // it the iterates stay better centred.
+  const bool elastic = qval(x) >= -1e-3;
+  double t = elastic ? std::max(qval(x), 0.0) + 1.0 : 0.0;
+  double lam = 1.0, tau = elastic ? 1.0 : 0.0, nu = 0.0;
   Eigen::VectorXd al = Eigen::VectorXd::Ones(k), au = Eigen::VectorXd::Ones(k);
-  const double mineq = 2.0 * k + 2.0;
-  const double eps = 1e-9 * (1.0 + m);
+  const double mineq = 2.0 * k + (elastic ? 2.0 : 1.0);
+  // The bound comes from the dual formula, so the inner solve needs only
+  // moderate accuracy.
+  const double eps = 1e-7 * (1.0 + m);
+  early_bound = kInf;
+  auto export_point = [&](const Eigen::VectorXd& xx, double l) {
+    x_full = Eigen::VectorXd::Zero(n);
+    for (int a = 0; a < k; ++a) x_full[work[a]] = xx[a];
+    for (int f : fixed_in) x_full[f] = 1.0;
+    lambda_out = l * sd_ / b;  // the multiplier in the problem's own units
+  };
 
   auto residual = [&](const Eigen::VectorXd& xx, double tt, double l, const Eigen::VectorXd& a_l,
                       const Eigen::VectorXd& a_u, double ta, double nn, double tb, double& norm) {
     Eigen::VectorXd gx = 2.0 * (Q * xx + r);
     Eigen::VectorXd rdx = -v + l * gx - a_l + a_u + Eigen::VectorXd::Constant(k, nn);
-    double rdt = big - l - ta;
+    double rdt = elastic ? big - l - ta : 0.0;
     double f0 = qval(xx) - tt;
     double rc = 0;
     rc += std::pow(l * (-f0) - 1.0 / tb, 2);
     rc += (a_l.cwiseProduct(xx).array() - 1.0 / tb).square().sum();
     rc += (a_u.cwiseProduct((1.0 - xx.array()).matrix()).array() - 1.0 / tb).square().sum();
-    rc += std::pow(ta * tt - 1.0 / tb, 2);
+    if (elastic) rc += std::pow(ta * tt - 1.0 / tb, 2);
     double rp = xx.sum() - m;
     norm = std::sqrt(rdx.squaredNorm() + rdt * rdt + rc + rp * rp);
   };
@@ -164,25 +177,32 @@ bool Relaxation::inner_solve(const Fixing& fix, const std::vector<int>& work, Ei
     const double rp = x.sum() - m;
     Eigen::VectorXd gx = 2.0 * (Q * x + r);
     Eigen::VectorXd rdx = -v + lam * gx - al + au + Eigen::VectorXd::Constant(k, nu);
-    const double rdt = big - lam - tau;
-    if (eta < eps && std::abs(rp) < 1e-9 && rdx.norm() < 1e-7 * (1 + v.norm()) && std::abs(rdt) < 1e-7 * big) {
+    const double rdt = elastic ? big - lam - tau : 0.0;
+    if (eta < eps && std::abs(rp) < 1e-9 && rdx.norm() < 1e-6 * (1 + v.norm()) && std::abs(rdt) < 1e-6 * big) {
       ok = true;
       break;
     }
-    const double tb = 10.0 * mineq / eta;
+    if (enough && iterations >= 8 && iterations % 4 == 0) {
+      export_point(x, lam);
+      early_bound = dual_bound(fix, x_full, lambda_out);
+      if (enough(early_bound)) return false;
+    }
+    // Strong centring: the iterates otherwise hug the curved constraint and
+    // the steps shrink.
+    const double tb = 2.5 * mineq / eta;
     const double w = lam / (-f0);
     // Newton system on z = (x, t).
     Eigen::MatrixXd H(k + 1, k + 1);
     H.topLeftCorner(k, k) = (2.0 * lam) * Q;
     H.topLeftCorner(k, k).noalias() += w * gx * gx.transpose();
     H.topLeftCorner(k, k).diagonal().array() += al.array() / x.array() + au.array() / one_x;
-    H.block(0, k, k, 1) = -w * gx;
-    H.block(k, 0, 1, k) = -w * gx.transpose();
-    H(k, k) = w + tau / t;
+    H.block(0, k, k, 1) = (elastic ? -w : 0.0) * gx;
+    H.block(k, 0, 1, k) = (elastic ? -w : 0.0) * gx.transpose();
+    H(k, k) = elastic ? w + tau / t : 1.0;
     Eigen::VectorXd rt(k + 1);
     rt.head(k) = -v + (1.0 / (tb * (-f0))) * gx - (1.0 / tb) * x.cwiseInverse() +
                  (1.0 / tb) * one_x.inverse().matrix() + Eigen::VectorXd::Constant(k, nu);
-    rt[k] = big - 1.0 / (tb * (-f0)) - 1.0 / (tb * t);
+    rt[k] = elastic ? big - 1.0 / (tb * (-f0)) - 1.0 / (tb * t) : 0.0;
     Eigen::LLT<Eigen::MatrixXd> llt(H);
     if (llt.info() != Eigen::Success) break;
     Eigen::VectorXd e = Eigen::VectorXd::Zero(k + 1);
@@ -195,31 +215,34 @@ bool Relaxation::inner_solve(const Fixing& fix, const std::vector<int>& work, Ei
     const double dlam = w * (gx.dot(dx) - dt) - lam + 1.0 / (tb * (-f0));
     Eigen::VectorXd dal = (-(al.array() / x.array()) * dx.array() - al.array() + 1.0 / (tb * x.array())).matrix();
     Eigen::VectorXd dau = ((au.array() / one_x) * dx.array() - au.array() + 1.0 / (tb * one_x)).matrix();
-    const double dtau = -(tau / t) * dt - tau + 1.0 / (tb * t);
+    const double dtau = elastic ? -(tau / t) * dt - tau + 1.0 / (tb * t) : 0.0;
 
     double smax = 1.0;
     if (dlam < 0) smax = std::min(smax, -lam / dlam);
     if (dtau < 0) smax = std::min(smax, -tau / dtau);
+    if (dt < 0) smax = std::min(smax, -t / dt);
     for (int a = 0; a < k; ++a) {
       if (dal[a] < 0) smax = std::min(smax, -al[a] / dal[a]);
       if (dau[a] < 0) smax = std::min(smax, -au[a] / dau[a]);
+      if (dx[a] < 0) smax = std::min(smax, -x[a] / dx[a]);
+      if (dx[a] > 0) smax = std::min(smax, (1.0 - x[a]) / dx[a]);
     }
     double s = 0.99 * smax;
     auto inside = [&](double step) {
       Eigen::VectorXd xn = x + step * dx;
       double tn = t + step * dt;
-      return xn.minCoeff() > 0 && xn.maxCoeff() < 1 && tn > 0 && qval(xn) - tn < 0;
+      return xn.minCoeff() > 0 && xn.maxCoeff() < 1 && (tn > 0 || !elastic) && qval(xn) - tn < 0;
     };
     int guard = 0;
-    while (!inside(s) && guard++ < 60) s *= 0.5;
-    if (guard >= 60) break;
+    while (!inside(s) && guard++ < 100) s *= 0.8;
+    if (guard >= 100) break;
     double norm0 = 0, norm1 = 0;
     residual(x, t, lam, al, au, tau, nu, tb, norm0);
     for (guard = 0; guard < 60; ++guard) {
       residual(x + s * dx, t + s * dt, lam + s * dlam, al + s * dal, au + s * dau, tau + s * dtau,
                nu + s * dnu, tb, norm1);
       if (norm1 <= (1.0 - 0.01 * s) * norm0) break;
-      s *= 0.5;
+      s *= 0.8;
     }
     x += s * dx;
     t += s * dt;
@@ -230,14 +253,12 @@ bool Relaxation::inner_solve(const Fixing& fix, const std::vector<int>& work, Ei
     nu += s * dnu;
     if (s < 1e-14) break;
   }
-  x_full = Eigen::VectorXd::Zero(n);
-  for (int a = 0; a < k; ++a) x_full[work[a]] = x[a];
-  for (int f : fixed_in) x_full[f] = 1.0;
-  lambda_out = lam * sd_ / b;  // the multiplier in the problem's own units
+  export_point(x, lam);
   return ok;
 }
 
-RelaxationResult Relaxation::solve(const Fixing& fix, std::vector<int> work) const {
+RelaxationResult Relaxation::solve(const Fixing& fix, std::vector<int> work,
+                                   const std::function<bool(double)>& enough) const {
   RelaxationResult res;
   const int n = p_.n();
   int fixed_in = 0, free_count = 0;
@@ -284,20 +305,24 @@ RelaxationResult Relaxation::solve(const Fixing& fix, std::vector<int> work) con
   }
   double best = kInf;
   Eigen::VectorXd best_x;
-  for (int round = 0; round < 30; ++round) {
+  for (int round = 0; round < 12; ++round) {
+    ++res.rounds;
     Eigen::VectorXd x;
     double lambda = 0;
     int iters = 0;
-    inner_solve(fix, w, x, lambda, iters);
+    double early = kInf;
+    inner_solve(fix, w, x, lambda, iters, enough, early);
     res.inner_iterations += iters;
-    const double bound = dual_bound(fix, x, lambda);
+    const double bound = std::min(early, dual_bound(fix, x, lambda));
     if (bound < best) {
       best = bound;
       best_x = x;
+      res.lambda = lambda;
     }
     double primal = 0;
     for (int i = 0; i < n; ++i) primal += p_.value[static_cast<size_t>(i)] * x[i];
-    if (best - primal <= 1e-7 * (std::abs(best) + p_.nx * sd_)) break;
+    if (best - primal <= 1e-5 * (std::abs(best) + p_.nx * sd_)) break;
+    if (enough && enough(best)) break;
     // Price the candidates outside the working set by their reduced gain.
     Eigen::VectorXd ax = p_.a * x - shift_ * x;
     std::vector<double> hw;
@@ -308,7 +333,7 @@ RelaxationResult Relaxation::solve(const Fixing& fix, std::vector<int> work) con
     for (int i = 0; i < n; ++i)
       if (fix[static_cast<size_t>(i)] == -1 && !in_work[static_cast<size_t>(i)]) {
         const double g = p_.value[static_cast<size_t>(i)] - 2.0 * lambda * ax[i] - mu;
-        if (g > -1e-9 * sd_) gain.push_back({g, i});
+        if (g > 1e-6 * sd_) gain.push_back({g, i});
       }
     if (gain.empty()) break;
     const size_t add = std::min(gain.size(), static_cast<size_t>(std::max(10, m)));

@@ -57,10 +57,6 @@ SearchResult search(const Problem& p, const Limits& limits,
   const double spread = value_spread(p);
   const double tol = limits.gap_percent / 100.0;
   SearchResult out;
-  const double shift = diagonal_shift(p.a);
-  out.matrix_psd = shift >= 0;
-  out.shift = std::max(shift, 0.0);
-  Relaxation relax(p, out.shift);
   double incumbent = -kInf;
   double closed_bound = -kInf;  // best bound among nodes dropped within the tolerance
 
@@ -73,6 +69,19 @@ SearchResult search(const Problem& p, const Limits& limits,
       out.first_value = s.value;
     }
   };
+
+  // A first selection from the plain relaxation, before the costlier
+  // factorisations that tighten it.
+  if (p.nx <= n && p.limit() > 0) {
+    RelaxationResult r0 = Relaxation(p).solve(Fixing(static_cast<size_t>(n), -1), {});
+    std::vector<double> score(r0.x.data(), r0.x.data() + n);
+    offer(improve_selection(p, score, r0.lambda));
+    if (incumbent == -kInf) offer(improve_selection(p, p.value));
+  }
+  const double shift = diagonal_shift(p.a);
+  out.matrix_psd = shift >= 0;
+  out.shift = std::max(shift, 0.0);
+  Relaxation relax(p, out.shift);
 
   std::priority_queue<std::shared_ptr<Node>, std::vector<std::shared_ptr<Node>>, ByBound> open;
   if (p.nx <= n && p.limit() > 0) {
@@ -101,14 +110,20 @@ SearchResult search(const Problem& p, const Limits& limits,
     open.pop();
     ++out.nodes;
 
-    RelaxationResult r = relax.solve(node->fix, node->work);
+    auto settles = [&](double b) {
+      return incumbent > -kInf && (b <= incumbent || relative_gap(b, incumbent, spread) <= tol);
+    };
+    RelaxationResult r = relax.solve(node->fix, node->work, settles);
+    out.inner_iterations += r.inner_iterations;
+    out.rounds += r.rounds;
+    out.work_sum += static_cast<long long>(r.work.size());
     const double bound = std::min(node->bound, r.bound);
     if (bound > -kInf) {
-      std::vector<double> score(r.x.data(), r.x.data() + n);
-      offer(improve_selection(p, score));
-      if (out.nodes == 1 && incumbent == -kInf) {
-        // Fall back to the values themselves as scores.
-        offer(improve_selection(p, p.value));
+      // The swap search costs about as much as a node; after the first
+      // nodes it runs on every tenth.
+      if (out.nodes <= 100 || out.nodes % 10 == 0) {
+        std::vector<double> score(r.x.data(), r.x.data() + n);
+        offer(improve_selection(p, score, r.lambda));
       }
     }
     if (bound <= incumbent) continue;

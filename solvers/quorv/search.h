@@ -45,6 +45,7 @@ struct SearchResult {
   double first_value = 0;
   bool matrix_psd = true;     // false: bounds rest on a matrix that is not PSD
   double shift = 0;           // diagonal shift used by the relaxation
+  long long inner_iterations = 0, rounds = 0, work_sum = 0;  // effort, summed over nodes
 };
 
 double value_spread(const Problem& p);  // NX times the sd of candidate values
