@@ -14,7 +14,7 @@ std::string status_text(const SearchResult& r, const Limits& limits) {
     head = "Optimal, gap";
   }
   char buf[128];
-  std::snprintf(buf, sizeof buf, "%s %.4g%% (gap=(bnd-obj)/max(|bnd|,NX*sd))", head, 100.0 * r.gap);
+  std::snprintf(buf, sizeof buf, "%s %.4f%% (gap=(bnd-obj)/max(|bnd|,NX*sd))", head, 100.0 * r.gap);
   std::string s(buf);
   if (s.size() > 64) s.resize(64);
   return s;
