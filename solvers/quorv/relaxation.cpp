@@ -58,7 +58,8 @@ Relaxation::Relaxation(const Problem& p, double shift)
   }
 }
 
-double Relaxation::dual_bound(const Fixing& fix, const Eigen::VectorXd& x, double lambda_hint) const {
+double Relaxation::dual_bound(const Fixing& fix, const Eigen::VectorXd& x, double lambda_hint,
+                              double* s_out) const {
   const int n = p_.n();
   const double b = limit_;
   if (!(b > 0)) return -kInf;  // x'(A - sI)x >= 0 cannot stay below it
@@ -99,9 +100,55 @@ double Relaxation::dual_bound(const Fixing& fix, const Eigen::VectorXd& x, doubl
       lo = c; c = d; fc = fd; d = lo + g * (hi - lo); fd = bound_at(d);
     }
   }
-  double best = std::min({fc, fd, bound_at(0.0), bound_at(lambda_hint)});
+  double best = fc, best_s = c;
+  for (double cand : {d, 0.0, lambda_hint}) {
+    const double v = bound_at(cand);
+    if (v < best) {
+      best = v;
+      best_s = cand;
+    }
+  }
+  if (s_out) *s_out = best_s;
   // Rounding in the sums above must not make the bound optimistic.
   return best + 1e-10 * (std::abs(best) + p_.nx * sd_);
+}
+
+std::vector<Relaxation::Flip> Relaxation::flip_bounds(const Fixing& fix, const Eigen::VectorXd& x,
+                                                      double s) const {
+  const int n = p_.n();
+  const double b = limit_;
+  std::vector<Flip> out;
+  if (!(b > 0)) return out;
+  Eigen::VectorXd ax = -shift_ * x;
+  for (int j = 0; j < n; ++j)
+    if (x[j] != 0.0) ax.noalias() += x[j] * p_.a.col(j);
+  double xax = std::max(x.dot(ax), 0.0);
+  int fixed_in = 0;
+  double fixed_part = 0;
+  std::vector<std::pair<double, int>> h;
+  for (int i = 0; i < n; ++i) {
+    const double hi = p_.value[static_cast<size_t>(i)] - 2.0 * s * ax[i];
+    if (fix[static_cast<size_t>(i)] == 1) {
+      ++fixed_in;
+      fixed_part += hi;
+    } else if (fix[static_cast<size_t>(i)] == -1) {
+      h.push_back({hi, i});
+    }
+  }
+  const int m = p_.nx - fixed_in;
+  if (m < 1 || static_cast<int>(h.size()) <= m) return out;
+  std::sort(h.begin(), h.end(), std::greater<>());
+  double top = 0;
+  for (int a = 0; a < m; ++a) top += h[static_cast<size_t>(a)].first;
+  const double base = 2.0 * s * std::sqrt(b * xax) + fixed_part + top;
+  const double last_in = h[static_cast<size_t>(m - 1)].first, first_out = h[static_cast<size_t>(m)].first;
+  for (size_t a = 0; a < h.size(); ++a) {
+    const bool inside = static_cast<int>(a) < m;
+    double forced = inside ? base - h[a].first + first_out : base - last_in + h[a].first;
+    forced += 1e-10 * (std::abs(forced) + p_.nx * sd_);
+    out.push_back({h[a].second, static_cast<int8_t>(inside ? 1 : 0), forced});
+  }
+  return out;
 }
 
 // Primal-dual interior-point method on the working set W, with the fixed-in
@@ -313,11 +360,13 @@ RelaxationResult Relaxation::solve(const Fixing& fix, std::vector<int> work,
     double early = kInf;
     inner_solve(fix, w, x, lambda, iters, enough, early);
     res.inner_iterations += iters;
-    const double bound = std::min(early, dual_bound(fix, x, lambda));
+    double s_best = 0;
+    const double bound = std::min(early, dual_bound(fix, x, lambda, &s_best));
     if (bound < best) {
       best = bound;
       best_x = x;
       res.lambda = lambda;
+      res.dual_s = s_best;
     }
     double primal = 0;
     for (int i = 0; i < n; ++i) primal += p_.value[static_cast<size_t>(i)] * x[i];

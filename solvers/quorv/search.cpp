@@ -131,6 +131,13 @@ SearchResult search(const Problem& p, const Limits& limits,
       closed_bound = std::max(closed_bound, bound);
       continue;
     }
+    // Reduced-gain fixing: a candidate whose flip alone settles the node is
+    // fixed for the whole subtree; the settled part keeps its bound.
+    for (const auto& f : relax.flip_bounds(node->fix, r.x, r.dual_s)) {
+      if (!settles(f.bound)) continue;
+      node->fix[static_cast<size_t>(f.candidate)] = f.fix_to;
+      if (f.bound > incumbent) closed_bound = std::max(closed_bound, f.bound);
+    }
     // Branch on the free candidate whose relaxed share is most fractional.
     int pick = -1;
     double frac = -1;

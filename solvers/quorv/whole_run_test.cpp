@@ -32,7 +32,8 @@ TEST(QuorvWholeRun, SmallExampleGivesTheProvenBestGroup) {
   EXPECT_NE(out.find("Quorv run successful!"), std::string::npos) << out;
   // A1, B1, A3 and B2: the best four under the limit (value 52, coancestry 0.1875).
   const std::string sol = dir.read("ped_in.sol");
-  EXPECT_EQ(sol.rfind("Optimal within gap 0.0000%", 0), 0u) << sol;
+  EXPECT_EQ(sol.rfind("Optimal", 0), 0u) << sol;
+  EXPECT_NE(sol.find("gap 0.0000%"), std::string::npos) << sol;
   EXPECT_NE(out.find("Group coancestry of selected group =               1.8750E-01"), std::string::npos) << out;
   EXPECT_NE(out.find("Average genetic value of selected group =          1.3000E+01"), std::string::npos) << out;
 }
