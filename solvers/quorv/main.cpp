@@ -45,13 +45,13 @@ int main(int argc, char** argv) {
     std::printf("Quorv: no feasible selection found (%lld nodes, %.1f s)\n", r.nodes, r.seconds);
     return 1;
   }
-  report({r.nodes, 0, r.best.value, true, r.bound, r.gap, r.seconds});
   if (!quorv::write_solution(opt.solution_file, p, r, opt.limits)) {
     std::cerr << "Quorv: cannot write " << opt.solution_file << '\n';
     quorv::write_empty(opt.solution_file);
     return 3;
   }
-  std::printf("Quorv: %s\n", quorv::status_text(r, opt.limits).c_str());
+  std::printf("Quorv: %lld nodes, %.1f s, objective %.6f, bound %.6f\nQuorv: %s\n", r.nodes, r.seconds,
+              r.best.value, r.bound, quorv::status_text(r, opt.limits).c_str());
   std::fflush(stdout);
   return 0;
 }
