@@ -52,15 +52,24 @@ Equilibration equilibrate(Problem& P, int passes) {
     for (int i = 0; i < P.p(); ++i) { P.b[i] *= rowA[i]; eq.E[i] *= rowA[i]; }
     for (int i = 0; i < P.m(); ++i) { P.h[i] *= rowG[i]; eq.F[i] *= rowG[i]; }
   }
+  double cmax = 0.0, rhsmax = 0.0;
+  for (double v : P.c) cmax = std::max(cmax, std::abs(v));
+  for (double v : P.b) rhsmax = std::max(rhsmax, std::abs(v));
+  for (double v : P.h) rhsmax = std::max(rhsmax, std::abs(v));
+  if (cmax > 0.0 && rhsmax > 0.0) {
+    // Half the gap in orders of magnitude: the full gap over-weights the duals.
+    eq.objective = std::exp2(std::round(0.5 * std::log2(rhsmax / cmax)));
+    for (double& v : P.c) v *= eq.objective;
+  }
   return eq;
 }
 
 void unscale(const Equilibration& eq, std::vector<double>& x, std::vector<double>& y,
              std::vector<double>& s, std::vector<double>& z) {
   for (size_t j = 0; j < x.size(); ++j) x[j] *= eq.D[j];
-  for (size_t i = 0; i < y.size(); ++i) y[i] *= eq.E[i];
+  for (size_t i = 0; i < y.size(); ++i) y[i] *= eq.E[i] / eq.objective;
   for (size_t i = 0; i < z.size(); ++i) {
-    z[i] *= eq.F[i];
+    z[i] *= eq.F[i] / eq.objective;
     s[i] /= eq.F[i];
   }
 }

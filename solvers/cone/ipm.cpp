@@ -74,12 +74,23 @@ Result solve(const Problem& original, const Settings& set) {
   kkt.solve(zero_n, P.b, P.h, it.x, it.y, it.z);
   it.s.resize(static_cast<size_t>(m));
   for (int i = 0; i < m; ++i) it.s[i] = -it.z[i];
-  Vec tx, tz;
+  Vec tx;
   kkt.solve(negc, zero_p, zero_m, tx, it.y, it.z);
-  for (Vec* v : {&it.s, &it.z}) {
-    double shift = -K.min_eigenvalue(*v);
-    if (shift >= -1e-8) K.add_identity(*v, 1.0 + std::max(shift, 0.0));
-  }
+  // Mehrotra's start: into the cone with a margin, then both shifted
+  // along the identity so that no pair starts far from the others.
+  for (Vec* v : {&it.s, &it.z}) K.add_identity(*v, std::max(-1.5 * K.min_eigenvalue(*v), 0.0));
+  auto e_dot = [&](const Vec& v) {
+    double sum = 0.0;
+    for (int i = 0; i < P.l; ++i) sum += v[i];
+    for (int st : K.soc_start()) sum += v[st];
+    return sum;
+  };
+  const double sz0 = dot(it.s, it.z);
+  const double es = e_dot(it.s), ez = e_dot(it.z);
+  K.add_identity(it.s, 0.5 * sz0 / std::max(ez, 1e-12));
+  K.add_identity(it.z, 0.5 * sz0 / std::max(es, 1e-12));
+  if (K.min_eigenvalue(it.s) <= 0.0) K.add_identity(it.s, 1.0 - K.min_eigenvalue(it.s));
+  if (K.min_eigenvalue(it.z) <= 0.0) K.add_identity(it.z, 1.0 - K.min_eigenvalue(it.z));
   if (!finite(it.x) || !finite(it.s) || !finite(it.z))
     return finish(Status::kSearchDirection, "the starting point could not be computed");
 
@@ -261,6 +272,9 @@ Result solve(const Problem& original, const Settings& set) {
     }
   }
   out.iterations = iter;
+  append_line(out.log,
+              "linear system: %d unknowns, %ld factor nonzeros (%s order), %ld refinement steps",
+              kkt.size(), kkt.factor_nonzeros(), kkt.ordering(), kkt.refinement_steps());
 
   // Map back: optimal points are divided by tau, certificates are kept as directions.
   const bool certificate =

@@ -78,7 +78,18 @@ Kkt::Kkt(const Problem& P, const Cones& cones, KktSettings settings)
     last.push_back(socbase_[k] + q + 1);
     last.push_back(socbase_[k] + q);
   }
-  ok_ = ldl_.analyse(size_, colptr_, rowind_, last);
+  // The alternative order: cone rows, then variables, then equalities from
+  // the last to the first, then the extra unknowns. Problems whose
+  // equalities are numbered like a pedigree (each row tying a record to its
+  // progeny) factor without fill in this order, where the minimum-degree
+  // heuristic can fill a lot.
+  std::vector<int> alternative;
+  alternative.reserve(static_cast<size_t>(size_));
+  for (int i = 0; i < m_; ++i) alternative.push_back(zindex_[i]);
+  for (int j = 0; j < n_; ++j) alternative.push_back(j);
+  for (int i = p_ - 1; i >= 0; --i) alternative.push_back(n_ + i);
+  alternative.insert(alternative.end(), last.begin(), last.end());
+  ok_ = ldl_.analyse(size_, colptr_, rowind_, last, alternative);
   rhs_.resize(static_cast<size_t>(size_));
   sol_.resize(static_cast<size_t>(size_));
   res_.resize(static_cast<size_t>(size_));
@@ -116,27 +127,27 @@ double Kkt::residual(const std::vector<double>& rx, const std::vector<double>& r
   vx_.assign(sol_.begin(), sol_.begin() + n_);
   vz_.resize(static_cast<size_t>(m_));
   for (int i = 0; i < m_; ++i) vz_[i] = sol_[zindex_[i]];
-  std::vector<double> ax(static_cast<size_t>(n_), 0.0);
-  const std::vector<double> dy(sol_.begin() + n_, sol_.begin() + n_ + p_);
-  problem_.A.multiply_transpose_add(dy, ax);
-  problem_.G.multiply_transpose_add(vz_, ax);
+  ax_.assign(static_cast<size_t>(n_), 0.0);
+  vy_.assign(sol_.begin() + n_, sol_.begin() + n_ + p_);
+  problem_.A.multiply_transpose_add(vy_, ax_);
+  problem_.G.multiply_transpose_add(vz_, ax_);
   double err = 0.0;
   for (int j = 0; j < n_; ++j) {
-    res_[j] = rx[j] - ax[j];
+    res_[j] = rx[j] - ax_[j];
     err = std::max(err, std::abs(res_[j]));
   }
-  std::vector<double> ay(static_cast<size_t>(p_), 0.0);
-  problem_.A.multiply_add(vx_, ay);
+  ay_.assign(static_cast<size_t>(p_), 0.0);
+  problem_.A.multiply_add(vx_, ay_);
   for (int i = 0; i < p_; ++i) {
-    res_[n_ + i] = ry[i] - ay[i];
+    res_[n_ + i] = ry[i] - ay_[i];
     err = std::max(err, std::abs(res_[n_ + i]));
   }
-  std::vector<double> gz(static_cast<size_t>(m_), 0.0);
-  problem_.G.multiply_add(vx_, gz);
+  gz_.assign(static_cast<size_t>(m_), 0.0);
+  problem_.G.multiply_add(vx_, gz_);
   cones_->apply_w(vz_, wz_);
   cones_->apply_w(wz_, w2z_);
   for (int i = 0; i < m_; ++i) {
-    res_[zindex_[i]] = rz[i] - (gz[i] - w2z_[i]);
+    res_[zindex_[i]] = rz[i] - (gz_[i] - w2z_[i]);
     err = std::max(err, std::abs(res_[zindex_[i]]));
   }
   return err;
@@ -153,13 +164,23 @@ double Kkt::solve(const std::vector<double>& rx, const std::vector<double>& ry,
   for (double v : rhs_) bnorm = std::max(bnorm, std::abs(v));
   sol_ = rhs_;
   ldl_.solve(sol_);
-  double err = 0.0;
-  for (int step = 0; step <= set_.refine_steps; ++step) {
-    err = residual(rx, ry, rz);
-    if (step == set_.refine_steps || err <= 1e-14 * (1.0 + bnorm)) break;
+  // Refine while it pays: stop at the accuracy floor or when a step gains
+  // less than a factor of 6 (then keep the better point).
+  double err = residual(rx, ry, rz);
+  for (int step = 0; step < set_.refine_steps && err > 1e-14 * (1.0 + bnorm); ++step) {
     corr_ = res_;
+    ++refinements_;
     ldl_.solve(corr_);
     for (int i = 0; i < size_; ++i) sol_[i] += corr_[i];
+    const double next = residual(rx, ry, rz);
+    if (next > err / 6.0) {
+      if (next > err)
+        for (int i = 0; i < size_; ++i) sol_[i] -= corr_[i];
+      else
+        err = next;
+      break;
+    }
+    err = next;
   }
   dx.assign(sol_.begin(), sol_.begin() + n_);
   dy.assign(sol_.begin() + n_, sol_.begin() + n_ + p_);

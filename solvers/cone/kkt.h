@@ -18,7 +18,7 @@
 namespace cone {
 
 struct KktSettings {
-  double static_reg = 7e-8;
+  double static_reg = 1e-9;
   double dynamic_eps = 1e-13;
   double dynamic_delta = 2e-7;
   int refine_steps = 8;
@@ -36,6 +36,9 @@ class Kkt {
                const std::vector<double>& rz, std::vector<double>& dx, std::vector<double>& dy,
                std::vector<double>& dz);
   long factor_nonzeros() const { return ldl_.factor_nonzeros(); }
+  int size() const { return size_; }
+  const char* ordering() const { return ldl_.ordering(); }
+  long refinement_steps() const { return refinements_; }
 
  private:
   // Residual of the unexpanded system for the solution held in sol_.
@@ -59,8 +62,9 @@ class Kkt {
   std::vector<int> soc_first_id_;
   LdlFactor ldl_;
   bool ok_ = false;
+  long refinements_ = 0;
   std::vector<double> rhs_, sol_, res_, corr_;
-  std::vector<double> vx_, vz_, wz_, w2z_;
+  std::vector<double> vx_, vy_, vz_, wz_, w2z_, ax_, ay_, gz_;
 };
 
 }  // namespace cone

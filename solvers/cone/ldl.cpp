@@ -1,6 +1,7 @@
 #include "cone/ldl.h"
 
 #include <cmath>
+#include <algorithm>
 
 extern "C" {
 #include <amd.h>
@@ -10,7 +11,7 @@ extern "C" {
 namespace cone {
 
 bool LdlFactor::analyse(int n, const std::vector<int>& colptr, const std::vector<int>& rowind,
-                        const std::vector<int>& last) {
+                        const std::vector<int>& last, const std::vector<int>& alternative) {
   n_ = n;
   ap_ = colptr;
   ai_ = rowind;
@@ -41,6 +42,31 @@ bool LdlFactor::analyse(int n, const std::vector<int>& colptr, const std::vector
     if (keep[j] >= 0) original.push_back(j);
   for (int k = 0; k < kept; ++k) perm_[k] = original[sub[k]];
   for (size_t k = 0; k < last.size(); ++k) perm_[kept + static_cast<int>(k)] = last[k];
+  ordering_ = "amd";
+  symbolic();
+  if (static_cast<int>(alternative.size()) == n) {
+    const long amd_fill = lnz_total_;
+    std::vector<int> amd_perm = perm_;
+    perm_ = alternative;
+    symbolic();
+    if (lnz_total_ < amd_fill) {
+      ordering_ = "alternative";
+    } else {
+      perm_ = amd_perm;
+      symbolic();
+    }
+  }
+  li_.assign(static_cast<size_t>(lnz_total_), 0);
+  lx_.assign(static_cast<size_t>(lnz_total_), 0.0);
+  d_.assign(static_cast<size_t>(n), 0.0);
+  y_.assign(static_cast<size_t>(n), 0.0);
+  pattern_.assign(static_cast<size_t>(n), 0);
+  work_.assign(static_cast<size_t>(n), 0.0);
+  return true;
+}
+
+void LdlFactor::symbolic() {
+  const int n = n_;
   lp_.assign(static_cast<size_t>(n) + 1, 0);
   parent_.assign(static_cast<size_t>(n), 0);
   lnz_.assign(static_cast<size_t>(n), 0);
@@ -49,13 +75,6 @@ bool LdlFactor::analyse(int n, const std::vector<int>& colptr, const std::vector
     ldl_symbolic(n, ap_.data(), ai_.data(), lp_.data(), parent_.data(), lnz_.data(),
                  flag_.data(), perm_.data(), pinv_.data());
   lnz_total_ = lp_[n];
-  li_.assign(static_cast<size_t>(lnz_total_), 0);
-  lx_.assign(static_cast<size_t>(lnz_total_), 0.0);
-  d_.assign(static_cast<size_t>(n), 0.0);
-  y_.assign(static_cast<size_t>(n), 0.0);
-  pattern_.assign(static_cast<size_t>(n), 0);
-  work_.assign(static_cast<size_t>(n), 0.0);
-  return true;
 }
 
 int LdlFactor::factor(const std::vector<double>& ax, const std::vector<signed char>& sign,

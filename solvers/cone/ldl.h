@@ -10,12 +10,16 @@ namespace cone {
 
 class LdlFactor {
  public:
-  // The full (both triangles) pattern of the matrix in CSC form.
-  // Unknowns listed in `last` are eliminated last, in that order (the dense
+  // The full (both triangles) pattern of the matrix in CSC form. The
+  // elimination order is AMD's or, when given, `alternative` (a permutation:
+  // alternative[k] is eliminated k-th), whichever fills less. Unknowns listed
+  // in `last` are eliminated last in AMD's order, in that order (the dense
   // extra unknowns of the cone blocks, whose pivots only keep their expected
   // signs there). Returns false when the ordering fails.
   bool analyse(int n, const std::vector<int>& colptr, const std::vector<int>& rowind,
-               const std::vector<int>& last = {});
+               const std::vector<int>& last = {}, const std::vector<int>& alternative = {});
+  // Which order was kept: "amd" or "alternative".
+  const char* ordering() const { return ordering_; }
   // Factors the matrix with these values (same pattern as analyse).
   // `sign` gives the expected sign of each pivot (+1 or -1).
   // Returns the number of pivots that had to be regularised.
@@ -35,6 +39,8 @@ class LdlFactor {
   std::vector<int> flag_, pattern_;
   std::vector<double> y_;
   long lnz_total_ = 0;
+  const char* ordering_ = "amd";
+  void symbolic();
 };
 
 }  // namespace cone
