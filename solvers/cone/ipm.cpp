@@ -102,6 +102,11 @@ Result solve(const Problem& original, const Settings& set) {
   Status status = Status::kIterationLimit;
   std::string message = "the iteration limit was reached before the tolerances were met";
   double last_step = 0.0;
+  // The last iterate that met the reduced tolerances, kept for a numerical
+  // breakdown in the final iterations (the linear systems then lose the
+  // digits the full tolerances ask for).
+  Iterate kept;
+  bool have_kept = false;
   int iter = 0;
   for (;; ++iter) {
     // Residuals of the embedding.
@@ -143,6 +148,11 @@ Result solve(const Problem& original, const Settings& set) {
       append_line(out.log, "%4d %+14.7e %+14.7e %9.2e %9.2e %9.2e %9.2e %9.2e %7.4f", iter, pcost,
                   dcost, gap, pres, dres, it.kappa / it.tau, mu, last_step);
 
+    if (pres < set.reduced_feastol && dres < set.reduced_feastol &&
+        (gap < set.reduced_gaptol || relgap < set.reduced_gaptol)) {
+      kept = it;
+      have_kept = true;
+    }
     if (pres < set.feastol && dres < set.feastol && (gap < set.abstol || relgap < set.reltol)) {
       status = Status::kOptimal;
       message = "the tolerances are met";
@@ -272,6 +282,12 @@ Result solve(const Problem& original, const Settings& set) {
     }
   }
   out.iterations = iter;
+  if ((status == Status::kSearchDirection || status == Status::kOutsideCone) && have_kept) {
+    it = kept;
+    message = "numerical trouble near the end (" + message +
+              "); the last point meeting the reduced tolerances is returned";
+    status = Status::kOptimal;
+  }
   append_line(out.log,
               "linear system: %d unknowns, %ld factor nonzeros (%s order), %ld refinement steps",
               kkt.size(), kkt.factor_nonzeros(), kkt.ordering(), kkt.refinement_steps());

@@ -2,7 +2,8 @@
 // programs (see problem.h), on the homogeneous self-dual embedding, with
 // Nesterov-Todd scaling and Mehrotra's predictor-corrector. The problem is
 // equilibrated first; the returned point is in the original units.
-// Outcomes: optimal, a certificate of primal or dual infeasibility, the
+// Outcomes: optimal (the full tolerances met, or reduced ones by the last
+// good point when numerical trouble stops the final steps), a certificate of primal or dual infeasibility, the
 // iteration limit, or a numerical failure; an "optimal" point is checked
 // against the original problem and downgraded to kUnknown if it fails.
 #pragma once
@@ -19,6 +20,9 @@ struct Settings {
   double feastol = 1e-9;     // relative primal and dual residuals
   double abstol = 1e-9;      // duality gap
   double reltol = 1e-9;      // relative duality gap
+  // An optimal point met these after numerical trouble in the last steps.
+  double reduced_feastol = 1e-8;
+  double reduced_gaptol = 5e-9;  // absolute or relative duality gap
   double verify_tol = 1e-7;  // the final check of an optimal point
   double step_fraction = 0.99;
   bool equilibrate = true;

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "cone/info_file.h"
+#include "cone/ipm.h"
 #include "filesocp/inbreeding.h"
 #include "filesocp/run.h"
 #include "filesocp/test_pedigree.h"
@@ -264,6 +265,66 @@ TEST(Filesocp, SimulatedSelectionsMeetTheirConstraints) {
       if (free_theta > cc) EXPECT_GE(theta, cc * (1 - 1e-6));
       else EXPECT_NEAR(theta, free_theta, 1e-6);
     }
+  }
+}
+
+// The same selection through a dense formulation: the Cholesky factor of the
+// tabular relationship matrix instead of the pedigree's factor and inbreeding.
+double dense_optimum(const Pedigree& p, double nx, double limit_c) {
+  auto a = filesocp_testing::tabular(p);
+  const int n = p.count();
+  std::vector<std::vector<double>> l(static_cast<size_t>(n) + 1,
+                                     std::vector<double>(static_cast<size_t>(n) + 1, 0.0));
+  for (int j = 1; j <= n; ++j) {
+    double d = a[j][j];
+    for (int k = 1; k < j; ++k) d -= l[j][k] * l[j][k];
+    l[j][j] = std::sqrt(d);
+    for (int i = j + 1; i <= n; ++i) {
+      double v = a[i][j];
+      for (int k = 1; k < j; ++k) v -= l[i][k] * l[j][k];
+      l[i][j] = v / l[j][j];
+    }
+  }
+  std::vector<int> cand;
+  for (int i = 1; i <= n; ++i)
+    if (p.max[i] > 0) cand.push_back(i);
+  const int nc = static_cast<int>(cand.size());
+  cone::Problem P;
+  P.n = nc;
+  std::vector<cone::Triplet> eq, g;
+  P.h.assign(static_cast<size_t>(2 * nc + 1 + n), 0.0);
+  for (int k = 0; k < nc; ++k) {
+    P.c.push_back(-p.ebv[cand[k]] / nx);
+    eq.push_back({0, k, 1.0});
+    g.push_back({k, k, 1.0});
+    P.h[k] = static_cast<double>(p.max[cand[k]]);
+    g.push_back({nc + k, k, -1.0});
+    for (int r = 1; r <= n; ++r)  // (L' x)_r = sum over candidates of L(cand, r) x
+      if (l[cand[k]][r] != 0.0) g.push_back({2 * nc + r, k, -l[cand[k]][r]});
+  }
+  P.h[2 * nc] = nx * std::sqrt(2.0 * limit_c);
+  P.b = {nx};
+  P.A = cone::from_triplets(1, nc, eq);
+  P.G = cone::from_triplets(2 * nc + 1 + n, nc, g);
+  P.l = 2 * nc;
+  P.soc = {1 + n};
+  cone::Result r = cone::solve(P);
+  EXPECT_EQ(r.status, cone::Status::kOptimal) << r.log;
+  return r.primal_objective;
+}
+
+TEST(Filesocp, ObjectiveMatchesADenseFormulation) {
+  for (unsigned seed : {11u, 13u, 14u}) {
+    SCOPED_TRACE(seed);
+    Pedigree p = filesocp_testing::simulate(120, 40, seed);
+    const std::string limit = "4.00000000000000";  // C = 0.125
+    testing_support::TempDir dir;
+    Outcome o = run_chain(dir, text(p), limit, 20);
+    ASSERT_EQ(o.status, 0) << o.info;
+    std::string key = "\nprimal objective = ";
+    const double chain = std::stod(o.info.substr(o.info.find(key) + key.size()));
+    const double dense = dense_optimum(p, 20.0, 0.125);
+    EXPECT_NEAR(chain, dense, 1e-8 * std::abs(dense));
   }
 }
 

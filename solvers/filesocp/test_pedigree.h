@@ -1,6 +1,7 @@
 // Test helpers: small simulated pedigrees written as cone problem files, and
 // the relationship matrix by the tabular method as an independent reference.
 #pragma once
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -44,7 +45,8 @@ inline Pedigree simulate(int records, int candidates, unsigned seed, long max_co
       bv[i] = noise(rng);
     }
     long mx = i > records - candidates ? 1 + static_cast<long>(rng() % max_copies) : 0;
-    p.add(f, m, bv[i] + 0.5 * noise(rng), mx);
+    // Values as the cone problem file carries them (6 decimals).
+    p.add(f, m, std::round((bv[i] + 0.5 * noise(rng)) * 1e6) / 1e6, mx);
   }
   return p;
 }
