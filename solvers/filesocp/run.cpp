@@ -42,7 +42,7 @@ void write_proportions(const std::string& path, const std::vector<double>& share
   cone::write_whole_file(path, out);
 }
 
-int solve(const std::vector<std::string>& a, const std::chrono::steady_clock::time_point start) {
+int solve(const std::vector<std::string>& a) {
   const double minflag = parse_number(a[0], "MINFLAG");
   const double status_number = parse_number(a[1], "LIMIT");
   const double nx_value = parse_number(a[2], "NX");
@@ -81,7 +81,6 @@ int solve(const std::vector<std::string>& a, const std::chrono::steady_clock::ti
   std::string fault = cone::verify_solution(f.problem, x, 1e-7);
   if (!fault.empty()) throw Refusal(-7, "the solver's shares fail their check: " + fault);
   write_proportions(prop_file, shares(f, records, x));
-  (void)start;
   return 0;
 }
 
@@ -97,7 +96,7 @@ int run(const std::vector<std::string>& args) {
     return 2;
   }
   try {
-    return solve(args, start);
+    return solve(args);
   } catch (const std::exception& e) {
     const Refusal* refusal = dynamic_cast<const Refusal*>(&e);
     cone::InfoRecord rec;
