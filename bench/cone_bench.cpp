@@ -3,7 +3,8 @@
 // pedigrees of 1,000 to 1,000,000 records, NX = 100 and a coancestry limit
 // at three quarters of the coancestry of the best selection without it, so that the
 // limit binds. Counters: solver iterations, the objective (the negated
-// average genetic value) and the wrapper's own time.
+// average genetic value) and the wrapper's own time. CONE_BENCH_KEEP=<folder>
+// copies each case's cone problem file there, for runs of the programs by hand.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
