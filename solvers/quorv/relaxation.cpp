@@ -47,8 +47,11 @@ double diagonal_shift(const Eigen::MatrixXd& a) {
 }
 
 Relaxation::Relaxation(const Problem& p, double shift)
-    : p_(p), shift_(std::max(shift, 0.0)), limit_(p.limit() - std::max(shift, 0.0) * p.nx) {
+    : Relaxation(p, Eigen::VectorXd::Constant(p.n(), std::max(shift, 0.0))) {}
+
+Relaxation::Relaxation(const Problem& p, Eigen::VectorXd d) : p_(p), d_(std::move(d)) {
   const int n = p.n();
+  if (d_.size() != n) d_ = Eigen::VectorXd::Zero(n);
   if (n > 0) {
     mean_ = std::accumulate(p.value.begin(), p.value.end(), 0.0) / n;
     double ss = 0;
@@ -58,76 +61,106 @@ Relaxation::Relaxation(const Problem& p, double shift)
   }
 }
 
+Eigen::VectorXd Relaxation::b_times(const Eigen::VectorXd& x) const {
+  Eigen::VectorXd bx = -d_.cwiseProduct(x);
+  for (int j = 0; j < p_.n(); ++j)
+    if (x[j] != 0.0) bx.noalias() += x[j] * p_.a.col(j);
+  return bx;
+}
+
+namespace {
+
+// Golden-section search for the minimum of a convex f on [lo, hi]; returns
+// the best point met.
+template <class F>
+double golden_min(F&& f, double lo, double hi, int iterations, double& best_value) {
+  const double g = 0.5 * (std::sqrt(5.0) - 1.0);
+  double c = hi - g * (hi - lo), d = lo + g * (hi - lo);
+  double fc = f(c), fd = f(d);
+  for (int it = 0; it < iterations; ++it) {
+    if (fc < fd) {
+      hi = d; d = c; fd = fc; c = hi - g * (hi - lo); fc = f(c);
+    } else {
+      lo = c; c = d; fc = fd; d = lo + g * (hi - lo); fd = f(d);
+    }
+  }
+  best_value = std::min(fc, fd);
+  return fc < fd ? c : d;
+}
+
+}  // namespace
+
 double Relaxation::dual_bound(const Fixing& fix, const Eigen::VectorXd& x, double lambda_hint,
-                              double* s_out) const {
+                              double* s_out, double* mu_out) const {
   const int n = p_.n();
-  const double b = limit_;
-  if (!(b > 0)) return -kInf;  // x'(A - sI)x >= 0 cannot stay below it
-  std::vector<int> support;
-  for (int i = 0; i < n; ++i)
-    if (x[i] != 0.0) support.push_back(i);
-  Eigen::VectorXd ax = -shift_ * x;
-  for (int j : support) ax.noalias() += x[j] * p_.a.col(j);
-  double xax = 0;
-  for (int j : support) xax += x[j] * ax[j];
-  xax = std::max(xax, 0.0);
+  const double L = p_.limit();
+  if (!(L > 0)) return -kInf;
+  const Eigen::VectorXd bx = b_times(x);
+  const double xbx = std::max(x.dot(bx), 0.0);
   int fixed_in = 0;
   for (int8_t f : fix) fixed_in += (f == 1);
   const int m = p_.nx - fixed_in;
   std::vector<double> h;
   h.reserve(static_cast<size_t>(n));
-  // Bound for the dual point y = s x with its best multiplier: see the header.
-  auto bound_at = [&](double s) {
+  auto bound_at = [&](double s, double mu) {
     h.clear();
     double fixed_part = 0;
     for (int i = 0; i < n; ++i) {
-      const double hi = p_.value[static_cast<size_t>(i)] - 2.0 * s * ax[i];
+      const double hi = p_.value[static_cast<size_t>(i)] - 2.0 * s * bx[i] - mu * d_[i];
       if (fix[static_cast<size_t>(i)] == 1) fixed_part += hi;
       else if (fix[static_cast<size_t>(i)] == -1) h.push_back(hi);
     }
-    return 2.0 * s * std::sqrt(b * xax) + fixed_part + top_sum(h, m);
+    const double quad = s == 0.0 ? 0.0 : (mu > 0 ? s * s * xbx / mu : (xbx > 0 ? kInf : 0.0));
+    return mu * L + quad + fixed_part + top_sum(h, m);
   };
-  // The bound is convex in s >= 0: golden-section search around the hint.
-  double lo = 0, hi = std::max(3.0 * lambda_hint, 1e-12);
-  while (bound_at(hi) < bound_at(hi * 0.5) && hi < 1e12) hi *= 4.0;
-  const double g = 0.5 * (std::sqrt(5.0) - 1.0);
-  double c = hi - g * (hi - lo), d = lo + g * (hi - lo);
-  double fc = bound_at(c), fd = bound_at(d);
-  for (int it = 0; it < 60; ++it) {
-    if (fc < fd) {
-      hi = d; d = c; fd = fc; c = hi - g * (hi - lo); fc = bound_at(c);
-    } else {
-      lo = c; c = d; fc = fd; d = lo + g * (hi - lo); fd = bound_at(d);
-    }
-  }
-  double best = fc, best_s = c;
-  for (double cand : {d, 0.0, lambda_hint}) {
-    const double v = bound_at(cand);
+  // First mu = tau s, with tau making the second inequality tight at x (it
+  // is then the exact dual for a uniform d), searched over s; then a short
+  // search over mu alone. Each search runs on a convex function.
+  double slack = L;
+  for (int i = 0; i < n; ++i) slack -= d_[i] * x[i];
+  const double tau = slack > 0 && xbx > 0 ? std::sqrt(xbx / slack) : 1.0;
+  double best = kInf;
+  double hi = std::max(3.0 * lambda_hint, 1e-12);
+  auto along = [&](double s) { return bound_at(s, std::max(tau * s, 1e-300)); };
+  while (along(hi) < along(hi * 0.5) && hi < 1e12) hi *= 4.0;
+  double best_s = golden_min(along, 0.0, hi, 60, best);
+  double best_mu = std::max(tau * best_s, 1e-300);
+  for (double cand : {0.0, lambda_hint}) {
+    const double v = along(cand);
     if (v < best) {
       best = v;
       best_s = cand;
+      best_mu = std::max(tau * cand, 1e-300);
+    }
+  }
+  if (best_s > 0) {
+    double v = kInf;
+    const double mu = golden_min([&](double u) { return bound_at(best_s, u); }, 0.25 * best_mu,
+                                 4.0 * best_mu, 25, v);
+    if (v < best) {
+      best = v;
+      best_mu = mu;
     }
   }
   if (s_out) *s_out = best_s;
+  if (mu_out) *mu_out = best_mu;
   // Rounding in the sums above must not make the bound optimistic.
   return best + 1e-10 * (std::abs(best) + p_.nx * sd_);
 }
 
-std::vector<Relaxation::Flip> Relaxation::flip_bounds(const Fixing& fix, const Eigen::VectorXd& x,
-                                                      double s) const {
+std::vector<Relaxation::Flip> Relaxation::flip_bounds(const Fixing& fix, const Eigen::VectorXd& x, double s,
+                                                      double mu) const {
   const int n = p_.n();
-  const double b = limit_;
+  const double L = p_.limit();
   std::vector<Flip> out;
-  if (!(b > 0)) return out;
-  Eigen::VectorXd ax = -shift_ * x;
-  for (int j = 0; j < n; ++j)
-    if (x[j] != 0.0) ax.noalias() += x[j] * p_.a.col(j);
-  double xax = std::max(x.dot(ax), 0.0);
+  if (!(L > 0) || !(mu > 0)) return out;
+  const Eigen::VectorXd bx = b_times(x);
+  const double xbx = std::max(x.dot(bx), 0.0);
   int fixed_in = 0;
   double fixed_part = 0;
   std::vector<std::pair<double, int>> h;
   for (int i = 0; i < n; ++i) {
-    const double hi = p_.value[static_cast<size_t>(i)] - 2.0 * s * ax[i];
+    const double hi = p_.value[static_cast<size_t>(i)] - 2.0 * s * bx[i] - mu * d_[i];
     if (fix[static_cast<size_t>(i)] == 1) {
       ++fixed_in;
       fixed_part += hi;
@@ -140,7 +173,7 @@ std::vector<Relaxation::Flip> Relaxation::flip_bounds(const Fixing& fix, const E
   std::sort(h.begin(), h.end(), std::greater<>());
   double top = 0;
   for (int a = 0; a < m; ++a) top += h[static_cast<size_t>(a)].first;
-  const double base = 2.0 * s * std::sqrt(b * xax) + fixed_part + top;
+  const double base = mu * L + s * s * xbx / mu + fixed_part + top;
   const double last_in = h[static_cast<size_t>(m - 1)].first, first_out = h[static_cast<size_t>(m)].first;
   for (size_t a = 0; a < h.size(); ++a) {
     const bool inside = static_cast<int>(a) < m;
@@ -159,7 +192,7 @@ bool Relaxation::inner_solve(const Fixing& fix, const std::vector<int>& work, Ei
                              const std::function<bool(double)>& enough, double& early_bound) const {
   const int n = p_.n();
   const int k = static_cast<int>(work.size());
-  const double b = limit_;
+  const double b = p_.limit();
   std::vector<int> fixed_in;
   for (int i = 0; i < n; ++i)
     if (fix[static_cast<size_t>(i)] == 1) fixed_in.push_back(i);
@@ -170,14 +203,14 @@ bool Relaxation::inner_solve(const Fixing& fix, const std::vector<int>& work, Ei
   Eigen::VectorXd r = Eigen::VectorXd::Zero(k), v(k);
   for (int a = 0; a < k; ++a) {
     for (int c = 0; c < k; ++c) Q(a, c) = p_.a(work[a], work[c]) / b;
-    Q(a, a) -= shift_ / b;
+    Q(a, a) -= d_[work[a]] / b;
+    r[a] += 0.5 * d_[work[a]] / b;
     for (int f : fixed_in) r[a] += p_.a(work[a], f) / b;
     v[a] = (p_.value[static_cast<size_t>(work[a])] - mean_) / sd_;
   }
   double s0 = -1.0;
   for (int f : fixed_in)
     for (int g : fixed_in) s0 += p_.a(f, g) / b;
-  s0 -= shift_ * double(fixed_in.size()) / b;
   const double big = 100.0 * (1.0 + m * (v.cwiseAbs().maxCoeff() + 1.0));
 
   auto qval = [&](const Eigen::VectorXd& x) { return x.dot(Q * x) + 2.0 * r.dot(x) + s0; };
@@ -316,7 +349,6 @@ RelaxationResult Relaxation::solve(const Fixing& fix, std::vector<int> work,
   const int m = p_.nx - fixed_in;
   res.x = Eigen::VectorXd::Zero(n);
   if (m < 0 || free_count < m || !(p_.limit() > 0)) return res;
-  if (!(limit_ > 0) && m > 0 && free_count > m) return res;  // no selection fits the node
   if (m == 0 || free_count == m) {
     // The node leaves no choice: its only selection decides the bound.
     double obj = 0;
@@ -358,32 +390,44 @@ RelaxationResult Relaxation::solve(const Fixing& fix, std::vector<int> work,
     double lambda = 0;
     int iters = 0;
     double early = kInf;
-    inner_solve(fix, w, x, lambda, iters, enough, early);
+    const bool converged = inner_solve(fix, w, x, lambda, iters, enough, early);
     res.inner_iterations += iters;
     double s_best = 0;
-    const double bound = std::min(early, dual_bound(fix, x, lambda, &s_best));
+    double mu_best = 0;
+    const double bound = std::min(early, dual_bound(fix, x, lambda, &s_best, &mu_best));
     if (bound < best) {
       best = bound;
       best_x = x;
       res.lambda = lambda;
       res.dual_s = s_best;
+      res.dual_mu = mu_best;
     }
     double primal = 0;
     for (int i = 0; i < n; ++i) primal += p_.value[static_cast<size_t>(i)] * x[i];
     if (best - primal <= 1e-5 * (std::abs(best) + p_.nx * sd_)) break;
     if (enough && enough(best)) break;
     // Price the candidates outside the working set by their reduced gain.
-    Eigen::VectorXd ax = p_.a * x - shift_ * x;
+    const Eigen::VectorXd ax = b_times(x);
+    auto gain_of = [&](int i) { return p_.value[static_cast<size_t>(i)] - lambda * (2.0 * ax[i] + d_[i]); };
     std::vector<double> hw;
-    for (int i : w) hw.push_back(p_.value[static_cast<size_t>(i)] - 2.0 * lambda * ax[i]);
+    for (int i : w) hw.push_back(gain_of(i));
     std::sort(hw.begin(), hw.end(), std::greater<double>());
     const double mu = hw[static_cast<size_t>(std::min<int>(m, static_cast<int>(hw.size())) - 1)];
     std::vector<std::pair<double, int>> gain;
     for (int i = 0; i < n; ++i)
       if (fix[static_cast<size_t>(i)] == -1 && !in_work[static_cast<size_t>(i)]) {
-        const double g = p_.value[static_cast<size_t>(i)] - 2.0 * lambda * ax[i] - mu;
+        const double g = gain_of(i) - mu;
         if (g > 1e-6 * sd_) gain.push_back({g, i});
       }
+    if (!converged) {
+      // The working set may be too closely related to meet the limit at all,
+      // and then its multiplier prices nothing: add the candidates least
+      // related to the point instead.
+      gain.clear();
+      for (int i = 0; i < n; ++i)
+        if (fix[static_cast<size_t>(i)] == -1 && !in_work[static_cast<size_t>(i)])
+          gain.push_back({-(2.0 * ax[i] + d_[i]), i});
+    }
     if (gain.empty()) break;
     const size_t add = std::min(gain.size(), static_cast<size_t>(std::max(10, m)));
     std::partial_sort(gain.begin(), gain.begin() + static_cast<long>(add), gain.end(), std::greater<>());

@@ -8,6 +8,7 @@
 #include <memory>
 #include <queue>
 
+#include "perturbation.h"
 #include "relaxation.h"
 
 namespace quorv {
@@ -78,10 +79,19 @@ SearchResult search(const Problem& p, const Limits& limits,
     offer(improve_selection(p, score, r0.lambda));
     if (incumbent == -kInf) offer(improve_selection(p, p.value));
   }
-  const double shift = diagonal_shift(p.a);
-  out.matrix_psd = shift >= 0;
-  out.shift = std::max(shift, 0.0);
-  Relaxation relax(p, out.shift);
+  // The perturbation decides the bound's strength; a uniform shift is the
+  // fallback when the coordinate steps prove nothing better.
+  Eigen::VectorXd d = diagonal_perturbation(p.a, Eigen::VectorXd::Ones(n));
+  out.matrix_psd = d.size() == n;
+  double shift = 0;
+  if (out.matrix_psd) {
+    shift = std::max(diagonal_shift(p.a), 0.0);
+    if (d.sum() < shift * n) d = Eigen::VectorXd::Constant(n, shift);
+  } else {
+    d = Eigen::VectorXd::Zero(n);
+  }
+  out.shift = n > 0 ? d.sum() / n : 0.0;
+  Relaxation relax(p, d);
 
   std::priority_queue<std::shared_ptr<Node>, std::vector<std::shared_ptr<Node>>, ByBound> open;
   if (p.nx <= n && p.limit() > 0) {
@@ -133,7 +143,7 @@ SearchResult search(const Problem& p, const Limits& limits,
     }
     // Reduced-gain fixing: a candidate whose flip alone settles the node is
     // fixed for the whole subtree; the settled part keeps its bound.
-    for (const auto& f : relax.flip_bounds(node->fix, r.x, r.dual_s)) {
+    for (const auto& f : relax.flip_bounds(node->fix, r.x, r.dual_s, r.dual_mu)) {
       if (!settles(f.bound)) continue;
       node->fix[static_cast<size_t>(f.candidate)] = f.fix_to;
       if (f.bound > incumbent) closed_bound = std::max(closed_bound, f.bound);

@@ -44,7 +44,7 @@ struct SearchResult {
   double first_seconds = -1;  // CPU time at the first feasible selection
   double first_value = 0;
   bool matrix_psd = true;     // false: bounds rest on a matrix that is not PSD
-  double shift = 0;           // diagonal shift used by the relaxation
+  double shift = 0;           // mean diagonal perturbation used by the relaxation
   long long inner_iterations = 0, rounds = 0, work_sum = 0;  // effort, summed over nodes
 };
 
