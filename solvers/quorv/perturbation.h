@@ -15,7 +15,7 @@ namespace quorv {
 
 struct PerturbationOptions {
   int rank = 16;      // columns of the low-rank factor
-  int sweeps = 60;    // coordinate passes over the candidates
+  int sweeps = 20;    // coordinate passes over the candidates
 };
 
 Eigen::VectorXd diagonal_perturbation(const Eigen::MatrixXd& a, const Eigen::VectorXd& weight,

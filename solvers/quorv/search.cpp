@@ -79,19 +79,26 @@ SearchResult search(const Problem& p, const Limits& limits,
     offer(improve_selection(p, score, r0.lambda));
     if (incumbent == -kInf) offer(improve_selection(p, p.value));
   }
-  // The perturbation decides the bound's strength; a uniform shift is the
-  // fallback when the coordinate steps prove nothing better.
-  Eigen::VectorXd d = diagonal_perturbation(p.a, Eigen::VectorXd::Ones(n));
-  out.matrix_psd = d.size() == n;
-  double shift = 0;
-  if (out.matrix_psd) {
-    shift = std::max(diagonal_shift(p.a), 0.0);
-    if (d.sum() < shift * n) d = Eigen::VectorXd::Constant(n, shift);
-  } else {
-    d = Eigen::VectorXd::Zero(n);
-  }
-  out.shift = n > 0 ? d.sum() / n : 0.0;
-  Relaxation relax(p, d);
+  const double shift = diagonal_shift(p.a);
+  out.matrix_psd = shift >= 0;
+  out.shift = std::max(shift, 0.0);
+  auto relax = std::make_unique<Relaxation>(p, out.shift);
+  // A per-candidate perturbation tightens the bound further but costs a few
+  // passes over the dense matrix: it is bought once the search has spent
+  // about its estimated cost, so short searches stay as fast as before.
+  const PerturbationOptions perturb;
+  const double perturb_seconds =
+      (2.0 * perturb.sweeps * perturb.rank * double(n) * n + 2.0 * double(n) * n * n) / 2e9;
+  bool perturbed = !out.matrix_psd;
+  auto maybe_perturb = [&] {
+    if (perturbed || cpu_seconds() - start < perturb_seconds) return;
+    perturbed = true;
+    Eigen::VectorXd d = diagonal_perturbation(p.a, Eigen::VectorXd::Ones(n), perturb);
+    if (d.size() == n && d.sum() > out.shift * n) {
+      out.shift = d.sum() / n;
+      relax = std::make_unique<Relaxation>(p, std::move(d));
+    }
+  };
 
   std::priority_queue<std::shared_ptr<Node>, std::vector<std::shared_ptr<Node>>, ByBound> open;
   if (p.nx <= n && p.limit() > 0) {
@@ -123,7 +130,8 @@ SearchResult search(const Problem& p, const Limits& limits,
     auto settles = [&](double b) {
       return incumbent > -kInf && (b <= incumbent || relative_gap(b, incumbent, spread) <= tol);
     };
-    RelaxationResult r = relax.solve(node->fix, node->work, settles);
+    maybe_perturb();
+    RelaxationResult r = relax->solve(node->fix, node->work, settles);
     out.inner_iterations += r.inner_iterations;
     out.rounds += r.rounds;
     out.work_sum += static_cast<long long>(r.work.size());
@@ -143,7 +151,7 @@ SearchResult search(const Problem& p, const Limits& limits,
     }
     // Reduced-gain fixing: a candidate whose flip alone settles the node is
     // fixed for the whole subtree; the settled part keeps its bound.
-    for (const auto& f : relax.flip_bounds(node->fix, r.x, r.dual_s, r.dual_mu)) {
+    for (const auto& f : relax->flip_bounds(node->fix, r.x, r.dual_s, r.dual_mu)) {
       if (!settles(f.bound)) continue;
       node->fix[static_cast<size_t>(f.candidate)] = f.fix_to;
       if (f.bound > incumbent) closed_bound = std::max(closed_bound, f.bound);
