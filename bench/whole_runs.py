@@ -19,14 +19,14 @@ import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-BIN = os.path.join(ROOT, "build", "bin")
+BIN = os.environ.get("TAVRO_BIN", os.path.join(ROOT, "build", "bin"))
 
 # Progress lines that open each stage, in run order.
 MARKS = [
     ("reading", "*** One moment while we check the data in:"),
     ("checks", "*** Recoding pedigree IDs and checking sort order"),
     ("problem file", ("*** Generating file for input into solver:", "*** The file for input into SOCP wrapper is:")),
-    ("solver", "*** Making external call to"),
+    ("solver", "*** Command line for"),
     ("results", ("Quorv run successful!", "SOCP run successful!")),
     ("end", "All done!!"),
 ]
