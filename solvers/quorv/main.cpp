@@ -42,7 +42,11 @@ int main(int argc, char** argv) {
     std::printf("Quorv: warning: the candidates' relationship matrix is not positive semidefinite;\n"
                 "       the bound is not proven\n");
   if (r.best.members.empty()) {
-    std::printf("Quorv: no feasible selection found (%lld nodes, %.1f s)\n", r.nodes, r.seconds);
+    if (r.stop == quorv::Stop::Proven)
+      std::printf("Quorv: no selection meets the coancestry limit (proven; %lld nodes, %.1f s)\n", r.nodes,
+                  r.seconds);
+    else
+      std::printf("Quorv: no feasible selection found (%lld nodes, %.1f s)\n", r.nodes, r.seconds);
     return 1;
   }
   if (!quorv::write_solution(opt.solution_file, p, r, opt.limits)) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <queue>
 
+#include "coancestry_floor.h"
 #include "perturbation.h"
 #include "relaxation.h"
 
@@ -100,6 +101,8 @@ SearchResult search(const Problem& p, const Limits& limits,
     }
   };
 
+  const CoancestryFloor coancestry_floor(p);
+
   std::priority_queue<std::shared_ptr<Node>, std::vector<std::shared_ptr<Node>>, ByBound> open;
   if (p.nx <= n && p.limit() > 0) {
     auto root = std::make_shared<Node>();
@@ -130,7 +133,12 @@ SearchResult search(const Problem& p, const Limits& limits,
     auto settles = [&](double b) {
       return incumbent > -kInf && (b <= incumbent || relative_gap(b, incumbent, spread) <= tol);
     };
+    if (coancestry_floor.excludes(node->fix)) continue;  // no selection of the node fits
     maybe_perturb();
+    // Until a selection is known, the limit may be what rules the node out.
+    if ((out.nodes == 1 || incumbent == -kInf) &&
+        coancestry_floor.convex_excludes(node->fix, relax->perturbation()))
+      continue;
     RelaxationResult r = relax->solve(node->fix, node->work, settles);
     out.inner_iterations += r.inner_iterations;
     out.rounds += r.rounds;

@@ -1,0 +1,41 @@
+// A cheap floor under the coancestry of any selection at a search node.
+//
+// Contract: CoancestryFloor(p).lower(fix) is at most x'Ax for every selection
+// x of NX distinct candidates that honours the node's fixings (fix as in
+// relaxation.h: -1 free, 0 out, 1 in). It counts the fixed-in block exactly,
+// and for each free candidate its diagonal, its relationships to the fixed-in
+// ones and the smallest relationships it could have to the other members, so
+// a floor above the limit proves that no selection of the node fits. The
+// relaxation cannot prove that on its own when most of the limit is taken
+// by the members' own diagonal.
+#pragma once
+#include <Eigen/Dense>
+#include <vector>
+
+#include "problem.h"
+#include "relaxation.h"
+
+namespace quorv {
+
+class CoancestryFloor {
+ public:
+  explicit CoancestryFloor(const Problem& p);
+  double lower(const Fixing& fix) const;
+  // True when the floor shows that no selection of the node meets the limit.
+  bool excludes(const Fixing& fix) const;
+  // A floor from convexity: with A - diag(d) positive semidefinite,
+  // q(z) = z'(A - D)z + d'z equals z'Az for 0/1 z and lies above its
+  // tangent plane at any point, whose minimum over the node's selections is
+  // exact. Frank-Wolfe steps move the point towards the minimum of q; it
+  // stops as soon as the floor passes the limit or q drops below it.
+  double convex_lower(const Fixing& fix, const Eigen::VectorXd& d, int iterations = 300) const;
+  bool convex_excludes(const Fixing& fix, const Eigen::VectorXd& d) const;
+
+ private:
+  const Problem& p_;
+  // smallest_(k, i): sum of the k smallest relationships of candidate i to
+  // the others (k = 0 .. NX - 1).
+  Eigen::MatrixXd smallest_;
+};
+
+}  // namespace quorv
