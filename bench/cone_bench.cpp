@@ -1,6 +1,7 @@
 // Whole runs of the unequal-contribution solver chain (filesocp.exe, which
 // formulates, runs ecos-wrapper.exe and writes the proportions) on simulated
-// pedigrees of 1,000 to 1,000,000 records, NX = 100 and a coancestry limit
+// pedigrees of 1,000 to 1,000,000 records (one population, and one of 20
+// breeding groups, the third argument), NX = 100 and a coancestry limit
 // at three quarters of the coancestry of the best selection without it, so that the
 // limit binds. Counters: solver iterations, the objective (the negated
 // average genetic value) and the wrapper's own time. CONE_BENCH_KEEP=<folder>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <tuple>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,22 +51,23 @@ class Workspace {
     std::error_code ec;
     if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
   }
-  const Case& get(int records, int candidates) {
-    auto key = std::make_pair(records, candidates);
+  const Case& get(int records, int candidates, int lines) {
+    auto key = std::make_tuple(records, candidates, lines);
     auto it = cases_.find(key);
-    if (it == cases_.end()) it = cases_.emplace(key, make(records, candidates)).first;
+    if (it == cases_.end()) it = cases_.emplace(key, make(records, candidates, lines)).first;
     return it->second;
   }
 
  private:
-  Case make(int records, int candidates) {
+  Case make(int records, int candidates, int lines) {
     simpop::Options o;
+    o.lines = lines;
     o.records = records;
     o.candidates = candidates;
     o.seed = 20260 + static_cast<uint64_t>(records);
     simpop::Population pop = simpop::simulate(o);
     Case c;
-    c.dir = dir_ + "/" + std::to_string(records);
+    c.dir = dir_ + "/" + std::to_string(records) + "-" + std::to_string(lines);
     std::filesystem::create_directories(c.dir);
     std::ofstream out(c.dir + "/b_socp_in.txt");
     out << "Header line - skipped\n";
@@ -107,7 +110,7 @@ class Workspace {
     return c;
   }
   std::string dir_;
-  std::map<std::pair<int, int>, Case> cases_;
+  std::map<std::tuple<int, int, int>, Case> cases_;
 };
 
 Workspace& workspace() {
@@ -123,14 +126,16 @@ double key_value(const std::string& info, const std::string& key) {
 void BM_FilesocpWholeRun(benchmark::State& state) {
   const int records = static_cast<int>(state.range(0));
   const int candidates = static_cast<int>(state.range(1));
-  const Case& c = workspace().get(records, candidates);
+  const int lines = static_cast<int>(state.range(2));
+  const Case& c = workspace().get(records, candidates, lines);
   const std::string bin = bin_dir(), d = c.dir;
   const std::string cmd = bin + "/filesocp.exe 0 " + c.limit + " " + std::to_string(kNX) + " " +
                           d + "/b_socp_in.txt " + d + "/b_socp_out.txt " + bin +
                           "/ecos-wrapper.exe " + d + "/ecos-input.txt " + d + "/ecos-info.txt " +
                           d + "/ecos-x.txt " + d + "/ecos-y.txt " + d + "/ecos-z.txt";
   if (const char* keep = std::getenv("CONE_BENCH_KEEP")) {
-    std::filesystem::copy(d + "/b_socp_in.txt", std::string(keep) + "/" + std::to_string(records) + "_socp_in.txt",
+    std::filesystem::copy(d + "/b_socp_in.txt", std::string(keep) + "/" + std::to_string(records) + "-" +
+                              std::to_string(lines) + "_socp_in.txt",
                           std::filesystem::copy_options::overwrite_existing);
     std::fprintf(stderr, "limit %s\n", c.limit.c_str());
   }
@@ -154,10 +159,10 @@ void BM_FilesocpWholeRun(benchmark::State& state) {
 }
 
 BENCHMARK(BM_FilesocpWholeRun)
-    ->Args({1000, 300})
-    ->Args({15000, 3000})
-    ->Args({100000, 20000})
-    ->Args({1000000, 200000})
+    ->ArgsProduct({{1000}, {300}, {1, 20}})
+    ->ArgsProduct({{15000}, {3000}, {1, 20}})
+    ->ArgsProduct({{100000}, {20000}, {1, 20}})
+    ->ArgsProduct({{1000000}, {200000}, {1, 20}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -260,7 +260,46 @@ Result solve(const Problem& original, const Settings& set) {
       message = "the combined direction is not finite";
       break;
     }
-    double alpha = step_length(dtau, dkappa) * set.step_fraction;
+    double alpha = step_length(dtau, dkappa);
+    // Gondzio's centrality correctors on the orthant: when the step is short,
+    // the pairs s_i z_i it would leave far from the target sigma*mu (too small
+    // or too large) are pulled back towards it, and the corrected direction is
+    // kept while it allows a longer step.
+    for (int corr = 0; corr < set.centrality_correctors && alpha < 0.9; ++corr) {
+      const double trial = std::min(1.0, 1.5 * alpha + 0.1);
+      const double target_mu = sigma * mu;
+      Vec extra = ds_target;
+      bool any = false;
+      for (int i = 0; i < P.l; ++i) {
+        const double prod = (it.s[i] + trial * ds[i]) * (it.z[i] + trial * dz[i]);
+        double t = 0.0;
+        if (prod < 0.1 * target_mu) t = 0.1 * target_mu - prod;
+        else if (prod > 10.0 * target_mu) t = std::max(10.0 * target_mu - prod, -10.0 * target_mu);
+        if (t != 0.0) any = true;
+        extra[i] += t;
+      }
+      if (!any) break;
+      const Vec keep_dx = dx, keep_dy = dy, keep_dz = dz, keep_ds = ds;
+      double ctau, ckappa;
+      direction(1.0 - sigma, extra, -it.tau * it.kappa - dtau_a * dkappa_a + sigma * mu, ctau,
+                ckappa);
+      const double calpha =
+          finite(dx) && finite(dy) && finite(dz) && finite(ds) && std::isfinite(ctau)
+              ? step_length(ctau, ckappa)
+              : 0.0;
+      if (calpha < 1.01 * alpha) {
+        dx = keep_dx;
+        dy = keep_dy;
+        dz = keep_dz;
+        ds = keep_ds;
+        break;
+      }
+      alpha = calpha;
+      dtau = ctau;
+      dkappa = ckappa;
+      ds_target = extra;
+    }
+    alpha *= set.step_fraction;
     if (alpha < 1e-10) {
       status = Status::kSearchDirection;
       message = "the step length collapsed";

@@ -25,6 +25,7 @@ struct Settings {
   double reduced_gaptol = 5e-9;  // absolute or relative duality gap
   double verify_tol = 1e-7;  // the final check of an optimal point
   double step_fraction = 0.99;
+  int centrality_correctors = 2;  // Gondzio correctors per iteration, at most
   bool equilibrate = true;
   bool verbose_log = true;   // one log line per iteration
 };
