@@ -9,6 +9,7 @@
 
 #include "cone/info_file.h"
 #include "cone/ipm.h"
+#include "filesocp/formulation.h"
 #include "filesocp/inbreeding.h"
 #include "filesocp/run.h"
 #include "filesocp/test_pedigree.h"
@@ -325,6 +326,29 @@ TEST(Filesocp, ObjectiveMatchesADenseFormulation) {
     const double chain = std::stod(o.info.substr(o.info.find(key) + key.size()));
     const double dense = dense_optimum(p, 20.0, 0.125);
     EXPECT_NEAR(chain, dense, 1e-8 * std::abs(dense));
+  }
+}
+
+// The centrality correctors change the path, never the optimum: with and
+// without them the engine reaches the same verified objective.
+TEST(Filesocp, CentralityCorrectorsKeepTheOptimum) {
+  for (unsigned seed : {3u, 17u}) {
+    SCOPED_TRACE(seed);
+    Pedigree p = filesocp_testing::simulate(800, 250, seed);
+    filesocp::ConeRecords r;
+    r.female = p.female;
+    r.male = p.male;
+    r.ebv = p.ebv;
+    r.max = p.max;
+    r.min = p.min;
+    const filesocp::Formulation f = filesocp::formulate(r, 50, 0.02);
+    cone::Settings plain;
+    plain.centrality_correctors = 0;
+    const cone::Result a = cone::solve(f.problem, plain);
+    const cone::Result b = cone::solve(f.problem);
+    ASSERT_EQ(a.status, cone::Status::kOptimal) << a.message;
+    ASSERT_EQ(b.status, cone::Status::kOptimal) << b.message;
+    EXPECT_NEAR(a.primal_objective, b.primal_objective, 1e-8 * std::abs(a.primal_objective));
   }
 }
 
