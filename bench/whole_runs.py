@@ -91,6 +91,7 @@ def main():
     ap.add_argument("--switches", default=" -t 600", help="Quorv switches (equal)")
     ap.add_argument("--repeat", type=int, default=3)
     ap.add_argument("--seed", type=int, default=7)
+    ap.add_argument("--lines", type=int, default=1, help="breeding groups of the simulated population")
     a = ap.parse_args()
     records = [int(x) for x in a.records.split(",")]
     cands = [int(x) for x in a.candidates.split(",")] if a.candidates else [max(2, r // 5) for r in records]
@@ -102,7 +103,7 @@ def main():
         with tempfile.TemporaryDirectory() as d:
             data = os.path.join(d, "sim.txt")
             subprocess.run([os.path.join(BIN, "simpop"), "--records", str(n), "--candidates", str(k),
-                            "--seed", str(a.seed), "--out", data], check=True)
+                            "--seed", str(a.seed), "--lines", str(a.lines), "--out", data], check=True)
             with open(os.path.join(d, "run.cmd"), "w") as f:
                 f.write(command_file("sim.txt", a.kind, a.nx, c, BIN + "/", a.switches))
             runs = [timed_run(d, "run.cmd") for _ in range(a.repeat)]
