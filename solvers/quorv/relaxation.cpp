@@ -52,6 +52,7 @@ Relaxation::Relaxation(const Problem& p, double shift)
 Relaxation::Relaxation(const Problem& p, Eigen::VectorXd d) : p_(p), d_(std::move(d)) {
   const int n = p.n();
   if (d_.size() != n) d_ = Eigen::VectorXd::Zero(n);
+  uniform_ = n == 0 || d_.maxCoeff() == d_.minCoeff();
   if (n > 0) {
     mean_ = std::accumulate(p.value.begin(), p.value.end(), 0.0) / n;
     double ss = 0;
@@ -100,16 +101,26 @@ double Relaxation::dual_bound(const Fixing& fix, const Eigen::VectorXd& x, doubl
   int fixed_in = 0;
   for (int8_t f : fix) fixed_in += (f == 1);
   const int m = p_.nx - fixed_in;
-  std::vector<double> h;
-  h.reserve(static_cast<size_t>(n));
-  auto bound_at = [&](double s, double mu) {
-    h.clear();
-    double fixed_part = 0;
-    for (int i = 0; i < n; ++i) {
-      const double hi = p_.value[static_cast<size_t>(i)] - 2.0 * s * bx[i] - mu * d_[i];
-      if (fix[static_cast<size_t>(i)] == 1) fixed_part += hi;
-      else if (fix[static_cast<size_t>(i)] == -1) h.push_back(hi);
+  // The free candidates' terms gathered once: the searches below evaluate
+  // the bound some hundred times per call.
+  std::vector<double> fv, fb, fd;
+  double in_v = 0, in_b = 0, in_d = 0;
+  for (int i = 0; i < n; ++i) {
+    const int8_t f = fix[static_cast<size_t>(i)];
+    if (f == 1) {
+      in_v += p_.value[static_cast<size_t>(i)];
+      in_b += bx[i];
+      in_d += d_[i];
+    } else if (f == -1) {
+      fv.push_back(p_.value[static_cast<size_t>(i)]);
+      fb.push_back(2.0 * bx[i]);
+      fd.push_back(d_[i]);
     }
+  }
+  std::vector<double> h(fv.size());
+  auto bound_at = [&](double s, double mu) {
+    for (size_t a = 0; a < h.size(); ++a) h[a] = fv[a] - s * fb[a] - mu * fd[a];
+    const double fixed_part = in_v - 2.0 * s * in_b - mu * in_d;
     const double quad = s == 0.0 ? 0.0 : (mu > 0 ? s * s * xbx / mu : (xbx > 0 ? kInf : 0.0));
     return mu * L + quad + fixed_part + top_sum(h, m);
   };
@@ -123,7 +134,7 @@ double Relaxation::dual_bound(const Fixing& fix, const Eigen::VectorXd& x, doubl
   double hi = std::max(3.0 * lambda_hint, 1e-12);
   auto along = [&](double s) { return bound_at(s, std::max(tau * s, 1e-300)); };
   while (along(hi) < along(hi * 0.5) && hi < 1e12) hi *= 4.0;
-  double best_s = golden_min(along, 0.0, hi, 60, best);
+  double best_s = golden_min(along, 0.0, hi, 45, best);
   double best_mu = std::max(tau * best_s, 1e-300);
   for (double cand : {0.0, lambda_hint}) {
     const double v = along(cand);
@@ -133,10 +144,10 @@ double Relaxation::dual_bound(const Fixing& fix, const Eigen::VectorXd& x, doubl
       best_mu = std::max(tau * cand, 1e-300);
     }
   }
-  if (best_s > 0) {
+  if (best_s > 0 && !uniform_) {
     double v = kInf;
     const double mu = golden_min([&](double u) { return bound_at(best_s, u); }, 0.25 * best_mu,
-                                 4.0 * best_mu, 25, v);
+                                 4.0 * best_mu, 16, v);
     if (v < best) {
       best = v;
       best_mu = mu;

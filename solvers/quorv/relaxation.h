@@ -83,6 +83,7 @@ class Relaxation {
   Eigen::VectorXd b_times(const Eigen::VectorXd& x) const;
   double mean_ = 0, sd_ = 1;
   Eigen::VectorXd d_;
+  bool uniform_ = true;  // then the search along mu = tau s is exact
 };
 
 }  // namespace quorv

@@ -88,8 +88,10 @@ SearchResult search(const Problem& p, const Limits& limits,
   // passes over the dense matrix: it is bought once the search has spent
   // about its estimated cost, so short searches stay as fast as before.
   const PerturbationOptions perturb;
+  // Measured: about 1 GFlop/s for the coordinate passes, 10 for the
+  // factorisations that prove the result.
   const double perturb_seconds =
-      (2.0 * perturb.sweeps * perturb.rank * double(n) * n + 2.0 * double(n) * n * n) / 2e9;
+      2.0 * perturb.sweeps * perturb.rank * double(n) * n / 1e9 + double(n) * n * n / 1e10;
   bool perturbed = !out.matrix_psd;
   auto maybe_perturb = [&] {
     if (perturbed || cpu_seconds() - start < perturb_seconds) return;
