@@ -161,7 +161,14 @@ SearchResult search(const Problem& p, const Limits& limits,
     }
     // Reduced-gain fixing: a candidate whose flip alone settles the node is
     // fixed for the whole subtree; the settled part keeps its bound.
+    // The same bounds start each child's estimate: the child whose candidate
+    // goes against the relaxation usually starts far lower.
+    std::vector<double> flip_bound(static_cast<size_t>(n), kInf);
+    std::vector<int8_t> flip_to(static_cast<size_t>(n), -1);
+    auto flip_side = [&](int i) { return static_cast<int8_t>(1 - flip_to[static_cast<size_t>(i)]); };
     for (const auto& f : relax->flip_bounds(node->fix, r.x, r.dual_s, r.dual_mu)) {
+      flip_bound[static_cast<size_t>(f.candidate)] = f.bound;
+      flip_to[static_cast<size_t>(f.candidate)] = f.fix_to;
       if (!settles(f.bound)) continue;
       node->fix[static_cast<size_t>(f.candidate)] = f.fix_to;
       if (f.bound > incumbent) closed_bound = std::max(closed_bound, f.bound);
@@ -175,9 +182,11 @@ SearchResult search(const Problem& p, const Limits& limits,
       if (f > frac) { frac = f; pick = i; }
     }
     if (pick < 0) continue;  // a leaf: its only selection was offered above
+    // The side the flip bound covers: out when the bound's best set holds pick.
     for (int8_t side : {int8_t(1), int8_t(0)}) {
       auto child = std::make_shared<Node>();
       child->bound = bound;
+      if (side == flip_side(pick)) child->bound = std::min(bound, flip_bound[static_cast<size_t>(pick)]);
       child->fix = node->fix;
       child->fix[static_cast<size_t>(pick)] = side;
       child->work = r.work;
