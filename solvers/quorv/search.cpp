@@ -91,7 +91,9 @@ SearchResult search(const Problem& p, const Limits& limits,
   // Measured: about 1 GFlop/s for the coordinate passes, 10 for the
   // factorisations that prove the result.
   const double perturb_seconds =
-      2.0 * perturb.sweeps * perturb.rank * double(n) * n / 1e9 + double(n) * n * n / 1e10;
+      limits.perturb_after >= 0
+          ? limits.perturb_after
+          : 2.0 * perturb.sweeps * perturb.rank * double(n) * n / 1e9 + double(n) * n * n / 1e10;
   bool perturbed = !out.matrix_psd;
   auto maybe_perturb = [&] {
     if (perturbed || cpu_seconds() - start < perturb_seconds) return;

@@ -20,6 +20,9 @@ struct Limits {
   double seconds = 7200;      // CPU time
   long long nodes = 10000;
   double gap_percent = 0.5;
+  // CPU seconds after which the per-candidate perturbation is fitted;
+  // negative: once the search has spent about its estimated cost.
+  double perturb_after = -1;
 };
 
 enum class Stop { Proven, GapReached, TimeLimit, NodeLimit };

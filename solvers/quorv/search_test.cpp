@@ -67,16 +67,21 @@ TEST_P(SearchByEnumeration, FindsTheEnumeratedOptimum) {
   (void)c.tight;
   Problem p = simulate_population(c.pop);
   const double best = enumerate_best(p);
-  Limits exact;
-  exact.gap_percent = 0.0;
-  SearchResult r = search(p, exact);
-  if (best == -std::numeric_limits<double>::infinity()) {
-    EXPECT_TRUE(r.best.members.empty());
-    return;
+  // With the uniform shift throughout, and with the fitted perturbation
+  // from the first node on.
+  for (double perturb_after : {1e9, 0.0}) {
+    Limits exact;
+    exact.gap_percent = 0.0;
+    exact.perturb_after = perturb_after;
+    SearchResult r = search(p, exact);
+    if (best == -std::numeric_limits<double>::infinity()) {
+      EXPECT_TRUE(r.best.members.empty());
+      continue;
+    }
+    expect_valid(p, r);
+    EXPECT_NEAR(r.best.value, best, 1e-9 * (1 + std::abs(best))) << "perturb_after " << perturb_after;
+    EXPECT_EQ(r.stop, Stop::Proven);
   }
-  expect_valid(p, r);
-  EXPECT_NEAR(r.best.value, best, 1e-9 * (1 + std::abs(best)));
-  EXPECT_EQ(r.stop, Stop::Proven);
 }
 
 PopulationOptions pop(int n, int nx, uint64_t seed, double tightness, int founders = 6) {
@@ -96,7 +101,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"inactive", pop(10, 3, 3, 5.0), -1}, Case{"all", pop(6, 6, 4, 5.0), -1},
                       Case{"few_founders", pop(12, 6, 5, 0.5, 3), -1},
                       Case{"nx_is_all", pop(7, 7, 6, 5.0), -1},
-                      Case{"limit_excludes_all", pop(7, 7, 7, -0.5), -1}),
+                      Case{"limit_excludes_all", pop(7, 7, 7, -0.5), -1},
+                      Case{"sib_families", pop(14, 5, 8, 0.2, 3), -1},
+                      Case{"sib_families_tight", pop(14, 6, 9, 0.05, 3), -1}),
     [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
 
 TEST(Search, InfeasibleLimitGivesNoSelection) {
