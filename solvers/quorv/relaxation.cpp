@@ -245,12 +245,14 @@ bool Relaxation::inner_solve(const Fixing& fix, const std::vector<int>& work, Ei
     lambda_out = l * sd_ / b;  // the multiplier in the problem's own units
   };
 
-  auto residual = [&](const Eigen::VectorXd& xx, double tt, double l, const Eigen::VectorXd& a_l,
-                      const Eigen::VectorXd& a_u, double ta, double nn, double tb, double& norm) {
-    Eigen::VectorXd gx = 2.0 * (Q * xx + r);
-    Eigen::VectorXd rdx = -v + l * gx - a_l + a_u + Eigen::VectorXd::Constant(k, nn);
+  // gxx and qxx: the constraint's gradient and value at xx, which the line
+  // search below updates along the step instead of multiplying by Q again.
+  auto residual = [&](const Eigen::VectorXd& xx, const Eigen::VectorXd& gxx, double qxx, double tt, double l,
+                      const Eigen::VectorXd& a_l, const Eigen::VectorXd& a_u, double ta, double nn, double tb,
+                      double& norm) {
+    Eigen::VectorXd rdx = -v + l * gxx - a_l + a_u + Eigen::VectorXd::Constant(k, nn);
     double rdt = elastic ? big - l - ta : 0.0;
-    double f0 = qval(xx) - tt;
+    double f0 = qxx - tt;
     double rc = 0;
     rc += std::pow(l * (-f0) - 1.0 / tb, 2);
     rc += (a_l.cwiseProduct(xx).array() - 1.0 / tb).square().sum();
@@ -319,19 +321,23 @@ bool Relaxation::inner_solve(const Fixing& fix, const std::vector<int>& work, Ei
       if (dx[a] > 0) smax = std::min(smax, (1.0 - x[a]) / dx[a]);
     }
     double s = 0.99 * smax;
+    // The constraint along the step is a quadratic in the step length.
+    const Eigen::VectorXd qdx = Q * dx;
+    const double q_now = f0 + t, q_lin = gx.dot(dx), q_quad = dx.dot(qdx);
+    auto q_at = [&](double step) { return q_now + step * q_lin + step * step * q_quad; };
     auto inside = [&](double step) {
       Eigen::VectorXd xn = x + step * dx;
       double tn = t + step * dt;
-      return xn.minCoeff() > 0 && xn.maxCoeff() < 1 && (tn > 0 || !elastic) && qval(xn) - tn < 0;
+      return xn.minCoeff() > 0 && xn.maxCoeff() < 1 && (tn > 0 || !elastic) && q_at(step) - tn < 0;
     };
     int guard = 0;
     while (!inside(s) && guard++ < 100) s *= 0.8;
     if (guard >= 100) break;
     double norm0 = 0, norm1 = 0;
-    residual(x, t, lam, al, au, tau, nu, tb, norm0);
+    residual(x, gx, q_now, t, lam, al, au, tau, nu, tb, norm0);
     for (guard = 0; guard < 60; ++guard) {
-      residual(x + s * dx, t + s * dt, lam + s * dlam, al + s * dal, au + s * dau, tau + s * dtau,
-               nu + s * dnu, tb, norm1);
+      residual(x + s * dx, gx + (2.0 * s) * qdx, q_at(s), t + s * dt, lam + s * dlam, al + s * dal,
+               au + s * dau, tau + s * dtau, nu + s * dnu, tb, norm1);
       if (norm1 <= (1.0 - 0.01 * s) * norm0) break;
       s *= 0.8;
     }
