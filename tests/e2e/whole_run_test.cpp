@@ -177,14 +177,15 @@ TEST(WholeRun, PublicPedigreeWarcolakUnequalWithMinimumAsCsv) {
   check_unequal(o, s, true);
 }
 
-TEST(WholeRun, PublicPedigreeGg6000EqualContributions) {
+TEST(WholeRun, PublicPedigreeGg6000EqualContributionsIsProven) {
+  // With Quorv.exe's default limits the 0.5 % gap is proven at this limit.
   TempDir dir;
   Settings s;
   s.nx = 50;
-  s.c = 0.015;
-  s.line10 = " -t 20 -n 2000";
+  s.c = 0.017;
   const Outcome o = run_selection(dir, shared_data_dir() + "/gg6000.txt", s);
   check_equal(o, s);
+  EXPECT_NE(o.log.find(" Optimal within gap"), std::string::npos) << o.log;
 }
 
 TEST(WholeRun, PublicPedigreeWarcolakEqualContributionsAsCsvWithCleanUp) {
