@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
 
 #include "cone/cones.h"
+#include "cone/dense_kkt.h"
 #include "cone/equilibrate.h"
 #include "cone/kkt.h"
 
@@ -58,7 +60,10 @@ Result solve(const Problem& original, const Settings& set) {
   if (set.equilibrate) eq = equilibrate(P);
   const int n = P.n, p = P.p(), m = P.m();
   Cones K(P.l, P.soc);
-  Kkt kkt(P, K);
+  std::unique_ptr<LinearSystem> system;
+  if (set.dense_linear_algebra) system = std::make_unique<DenseKkt>(P, K);
+  else system = std::make_unique<Kkt>(P, K);
+  LinearSystem& kkt = *system;
   if (!kkt.analysed()) return finish(Status::kUnknown, "ordering of the linear system failed");
 
   const double cnorm = std::max(1.0, norm2(P.c)), bnorm = std::max(1.0, norm2(P.b)),
@@ -327,9 +332,8 @@ Result solve(const Problem& original, const Settings& set) {
               "); the last point meeting the reduced tolerances is returned";
     status = Status::kOptimal;
   }
-  append_line(out.log,
-              "linear system: %d unknowns, %ld factor nonzeros (%s order), %ld refinement steps",
-              kkt.size(), kkt.factor_nonzeros(), kkt.ordering(), kkt.refinement_steps());
+  out.log += kkt.summary();
+  out.log += '\n';
 
   // Map back: optimal points are divided by tau, certificates are kept as directions.
   const bool certificate =

@@ -28,6 +28,9 @@ struct Settings {
   int centrality_correctors = 2;  // Gondzio correctors per iteration, at most
   bool equilibrate = true;
   bool verbose_log = true;   // one log line per iteration
+  // Dense Cholesky of the reduced systems instead of the sparse LDL' of the
+  // whole one: for small problems whose cone blocks couple most variables.
+  bool dense_linear_algebra = false;
 };
 
 struct Result {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "cone/problem_io.h"
 #include "support/temp_dir.h"
@@ -58,9 +59,12 @@ TEST(ConeSolver, KnownOutcomesOfSmallPrograms) {
       // min -x with x >= 0.
       {"unbounded", make(1, {-1}, {}, {}, {{0, 0, -1}}, {0}, 1, {}), Status::kDualInfeasible, 0.0},
   };
+  for (bool dense : {false, true})
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    cone::Result r = cone::solve(c.problem);
+    SCOPED_TRACE(std::string(c.name) + (dense ? " (dense)" : " (sparse)"));
+    cone::Settings s;
+    s.dense_linear_algebra = dense;
+    cone::Result r = cone::solve(c.problem, s);
     EXPECT_EQ(r.status, c.status) << r.message << "\n" << r.log;
     if (c.status == Status::kOptimal) {
       EXPECT_NEAR(r.primal_objective, c.objective, 1e-8 * (1 + std::abs(c.objective)));

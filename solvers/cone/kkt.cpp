@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace cone {
 
@@ -187,6 +188,14 @@ double Kkt::solve(const std::vector<double>& rx, const std::vector<double>& ry,
   dz.resize(static_cast<size_t>(m_));
   for (int i = 0; i < m_; ++i) dz[i] = sol_[zindex_[i]];
   return err;
+}
+
+std::string Kkt::summary() const {
+  char buf[200];
+  std::snprintf(buf, sizeof buf,
+                "linear system: %d unknowns, %ld factor nonzeros (%s order), %ld refinement steps",
+                size(), factor_nonzeros(), ordering(), refinement_steps());
+  return buf;
 }
 
 }  // namespace cone

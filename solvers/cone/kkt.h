@@ -9,6 +9,7 @@
 // with W'W applied exactly, since a small residual of the expanded rows can
 // hide a large one once the extra unknowns are eliminated.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "cone/cones.h"
@@ -17,6 +18,23 @@
 
 namespace cone {
 
+// What the interior-point method needs of its linear systems: set the
+// scaling, then solve for any number of right-hand sides.
+class LinearSystem {
+ public:
+  virtual ~LinearSystem() = default;
+  virtual bool analysed() const = 0;
+  // Sets the scaling blocks from `cones` and factors. Returns false on failure.
+  virtual bool factor(const Cones& cones) = 0;
+  // Solves for the right-hand side (rx, ry, rz); results in dx, dy, dz.
+  // Returns the final residual (infinity norm) after refinement.
+  virtual double solve(const std::vector<double>& rx, const std::vector<double>& ry,
+                       const std::vector<double>& rz, std::vector<double>& dx,
+                       std::vector<double>& dy, std::vector<double>& dz) = 0;
+  // One line for the solver log: size, fill, refinement.
+  virtual std::string summary() const = 0;
+};
+
 struct KktSettings {
   double static_reg = 1e-9;
   double dynamic_eps = 1e-13;
@@ -24,17 +42,15 @@ struct KktSettings {
   int refine_steps = 8;
 };
 
-class Kkt {
+class Kkt : public LinearSystem {
  public:
   Kkt(const Problem& problem, const Cones& cones, KktSettings settings = {});
-  bool analysed() const { return ok_; }
-  // Sets the scaling blocks from `cones` and factors. Returns false on failure.
-  bool factor(const Cones& cones);
-  // Solves for the right-hand side (rx, ry, rz); results in dx, dy, dz.
-  // Returns the final residual (infinity norm) after refinement.
+  bool analysed() const override { return ok_; }
+  bool factor(const Cones& cones) override;
   double solve(const std::vector<double>& rx, const std::vector<double>& ry,
                const std::vector<double>& rz, std::vector<double>& dx, std::vector<double>& dy,
-               std::vector<double>& dz);
+               std::vector<double>& dz) override;
+  std::string summary() const override;
   long factor_nonzeros() const { return ldl_.factor_nonzeros(); }
   int size() const { return size_; }
   const char* ordering() const { return ldl_.ordering(); }
