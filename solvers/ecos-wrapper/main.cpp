@@ -13,6 +13,7 @@
 #include "cone/info_file.h"
 #include "cone/ipm.h"
 #include "cone/problem_io.h"
+#include "cone/working_set.h"
 
 int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
@@ -30,7 +31,7 @@ int main(int argc, char** argv) {
                   "%zu second-order cones)\n",
                   problem.n, problem.p(), problem.m(), problem.l, problem.soc.size());
     info.log = head;
-    cone::Result r = cone::solve(problem);
+    cone::Result r = cone::solve_any(problem);
     info.status = cone::code(r.status);
     info.iterations = r.iterations;
     info.primal_objective = r.primal_objective;
