@@ -153,7 +153,8 @@ void ReducedForm::solve_upper_transpose(std::vector<double>& v) const {
 }
 
 void ReducedForm::apply_c(const std::vector<double>& u, std::vector<double>& out) const {
-  std::vector<double> v(static_cast<size_t>(ng), 0.0);
+  std::vector<double>& v = scratch_;
+  v.assign(static_cast<size_t>(ng), 0.0);
   arx.multiply_add(u, v);
   for (double& e : v) e = -e;
   solve_upper(v);
@@ -165,7 +166,8 @@ void ReducedForm::apply_c(const std::vector<double>& u, std::vector<double>& out
 void ReducedForm::apply_ct(const std::vector<double>& r, std::vector<double>& out) const {
   out.assign(static_cast<size_t>(nx), 0.0);
   g1x.multiply_transpose_add(r, out);
-  std::vector<double> w(static_cast<size_t>(ng), 0.0);
+  std::vector<double>& w = scratch_;
+  w.assign(static_cast<size_t>(ng), 0.0);
   g1g.multiply_transpose_add(r, w);
   solve_upper_transpose(w);
   for (double& e : w) e = -e;

@@ -47,6 +47,9 @@ struct ReducedForm {
   // In place: v := A_Rg^-1 v and v := A_Rg^-T v.
   void solve_upper(std::vector<double>& v) const;
   void solve_upper_transpose(std::vector<double>& v) const;
+
+ private:
+  mutable std::vector<double> scratch_;  // kept between calls: the passes are many
 };
 
 // The reduced form, or nothing (and in `why`, the first reason) when the
