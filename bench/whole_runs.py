@@ -55,8 +55,11 @@ def timed_run(folder, cmd):
     proc = subprocess.Popen(["/usr/bin/time", "-f", "MAXRSS %M", os.path.join(BIN, "tavro"), cmd],
                             cwd=folder, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE, text=True, bufsize=1)
+    coancestry = float("nan")
     for line in proc.stdout:
         now = time.monotonic() - start
+        if "Group coancestry of selected group" in line:
+            coancestry = float(line.split("=")[-1])
         for name, mark in MARKS:
             marks = mark if isinstance(mark, tuple) else (mark,)
             if name not in stamps and any(m in line for m in marks):
@@ -78,6 +81,7 @@ def timed_run(folder, cmd):
             times[a] = stamps[b] - stamps[a]
     times["whole"] = total
     times["rss_mb"] = rss / 1024.0
+    times["coancestry"] = coancestry
     return times
 
 
@@ -97,8 +101,10 @@ def main():
     cands = [int(x) for x in a.candidates.split(",")] if a.candidates else [max(2, r // 5) for r in records]
     c = 1.0 / (2 * a.status_number)
     cols = ["reading", "checks", "problem file", "solver", "results", "whole"]
-    print("| records | candidates | NX | " + " | ".join(cols) + " | peak memory |")
-    print("|---|---|---|" + "---|" * len(cols) + "---|")
+    # The selected group's coancestry (after rounding, for unequal contributions)
+    # beside the limit shows whether the limit binds.
+    print("| records | candidates | NX | " + " | ".join(cols) + " | peak memory | group coancestry (limit %.4f) |" % c)
+    print("|---|---|---|" + "---|" * len(cols) + "---|---|")
     for n, k in zip(records, cands):
         with tempfile.TemporaryDirectory() as d:
             data = os.path.join(d, "sim.txt")
@@ -108,11 +114,11 @@ def main():
                 f.write(command_file("sim.txt", a.kind, a.nx, c, BIN + "/", a.switches))
             runs = [timed_run(d, "run.cmd") for _ in range(a.repeat)]
         med = {}
-        for key in cols + ["rss_mb"]:
+        for key in cols + ["rss_mb", "coancestry"]:
             vals = sorted(r.get(key, float("nan")) for r in runs)
             med[key] = vals[len(vals) // 2]
         print("| %d | %d | %d | " % (n, k, a.nx) + " | ".join("%.3f s" % med[c_] for c_ in cols) +
-              " | %.0f MB |" % med["rss_mb"])
+              " | %.0f MB | %.4f |" % (med["rss_mb"], med["coancestry"]))
         sys.stdout.flush()
 
 

@@ -21,7 +21,7 @@ namespace cone {
 
 class DenseKkt : public LinearSystem {
  public:
-  DenseKkt(const Problem& problem, const Cones& cones, double static_reg = 1e-11,
+  DenseKkt(const Problem& problem, const Cones& cones, double static_reg = 1e-14,
            int refine_steps = 8);
   bool analysed() const override { return true; }
   bool factor(const Cones& cones) override;

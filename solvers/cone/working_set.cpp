@@ -168,6 +168,35 @@ bool build_small(const ReducedForm& f, const WorkingSet& w, const Vec& range, co
 
 }  // namespace
 
+std::vector<int> first_set(const ReducedForm& f, const WorkingSetSettings& ws) {
+  // The variables of best objective, enough of them to meet a single equality
+  // of positive coefficients a few times over.
+  const int nx = f.nx, no = static_cast<int>(f.orow.size());
+  std::vector<int> order(static_cast<size_t>(nx));
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return f.cx[a] < f.cx[b]; });
+  Vec weight(static_cast<size_t>(nx), 0.0);
+  double need = 0.0;
+  if (no == 1) {
+    Vec ax0(1, 0.0);
+    f.ao.multiply_add(f.lower, ax0);
+    need = 3.0 * std::abs(f.bo[0] - ax0[0]);
+    for (int k = 0; k < nx; ++k)
+      for (int e = f.ao.colptr[k]; e < f.ao.colptr[k + 1]; ++e) weight[k] = f.ao.values[e];
+  }
+  std::vector<int> first;
+  double capacity = 0.0;
+  for (int k : order) {
+    const double range = f.upper[k] - f.lower[k];
+    if (range == 0.0) continue;
+    if (static_cast<int>(first.size()) >= std::min(ws.first_set, nx) && capacity >= need) break;
+    first.push_back(k);
+    capacity += weight[k] > 0 ? weight[k] * range : 0.0;
+    if (static_cast<int>(first.size()) > ws.max_set) break;
+  }
+  return first;
+}
+
 Result solve_working_set(const Problem& P, const ReducedForm& f, const Settings& settings,
                          const WorkingSetSettings& ws, bool& solved) {
   const auto t0 = std::chrono::steady_clock::now();
@@ -194,33 +223,13 @@ Result solve_working_set(const Problem& P, const ReducedForm& f, const Settings&
   Vec range(static_cast<size_t>(nx));
   for (int k = 0; k < nx; ++k) range[k] = f.upper[k] - f.lower[k];
 
-  // First set: the variables of best objective, enough of them to meet a
-  // single equality of positive coefficients a few times over.
-  std::vector<int> order(static_cast<size_t>(nx));
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return f.cx[a] < f.cx[b]; });
-  Vec weight(static_cast<size_t>(nx), 0.0);
-  if (no == 1)
-    for (int k = 0; k < nx; ++k)
-      for (int e = f.ao.colptr[k]; e < f.ao.colptr[k + 1]; ++e) weight[k] = f.ao.values[e];
   WorkingSet w(f);
-  {
-    std::vector<int> first;
-    double capacity = 0.0;
-    const double need = no == 1 ? 3.0 * std::abs(rhs_o[0]) : 0.0;
-    for (int k : order) {
-      if (range[k] == 0.0) continue;
-      if (static_cast<int>(first.size()) >= std::min(ws.first_set, nx) && capacity >= need) break;
-      first.push_back(k);
-      capacity += weight[k] > 0 ? weight[k] * range[k] : 0.0;
-      if (static_cast<int>(first.size()) > ws.max_set) break;
-    }
-    if (static_cast<int>(first.size()) > ws.max_set) {
-      log_line(out.log, "working set: the first set would exceed %d variables", ws.max_set);
-      return out;
-    }
-    w.add(first);
+  const std::vector<int> first = first_set(f, ws);
+  if (static_cast<int>(first.size()) > ws.max_set) {
+    log_line(out.log, "working set: the first set would exceed %d variables", ws.max_set);
+    return out;
   }
+  w.add(first);
 
   Settings small_settings = settings;
   small_settings.dense_linear_algebra = true;
@@ -370,7 +379,13 @@ Result solve_any(const Problem& problem, const Settings& settings, const Working
   const auto t0 = std::chrono::steady_clock::now();
   std::string why;
   std::string log;
-  if (std::optional<ReducedForm> form = recognise(problem, &why)) {
+  std::optional<ReducedForm> form = recognise(problem, &why);
+  // A small problem whose first set would hold most of its variables is
+  // solved whole: the set's dense algebra would cost more than the sparse.
+  if (form && problem.n <= ws.small_problem &&
+      static_cast<double>(first_set(*form, ws).size()) >= ws.small_share * form->nx)
+    form.reset();
+  if (form) {
     bool solved = false;
     Result r = solve_working_set(problem, *form, settings, ws, solved);
     if (solved) return r;

@@ -33,7 +33,9 @@ TEST(ReducedForm, SettlesAProblemOfItsShape) {
   const Problem P = base();
   std::string why;
   ASSERT_TRUE(cone::recognise(P, &why)) << why;
-  const cone::Result r = cone::solve_any(P);
+  cone::WorkingSetSettings ws;
+  ws.small_problem = 0;  // else a problem this small is solved whole
+  const cone::Result r = cone::solve_any(P, {}, ws);
   ASSERT_EQ(r.status, cone::Status::kOptimal) << r.log;
   EXPECT_NE(r.log.find("working set"), std::string::npos);
   EXPECT_EQ(r.log.find("whole problem instead"), std::string::npos) << r.log;
