@@ -166,8 +166,6 @@ bool build_small(const ReducedForm& f, const WorkingSet& w, const Vec& range, co
   return true;
 }
 
-}  // namespace
-
 std::vector<int> first_set(const ReducedForm& f, const WorkingSetSettings& ws) {
   // The variables of best objective, enough of them to meet a single equality
   // of positive coefficients a few times over.
@@ -180,7 +178,7 @@ std::vector<int> first_set(const ReducedForm& f, const WorkingSetSettings& ws) {
   if (no == 1) {
     Vec ax0(1, 0.0);
     f.ao.multiply_add(f.lower, ax0);
-    need = 3.0 * std::abs(f.bo[0] - ax0[0]);
+    need = 1.5 * std::abs(f.bo[0] - ax0[0]);
     for (int k = 0; k < nx; ++k)
       for (int e = f.ao.colptr[k]; e < f.ao.colptr[k + 1]; ++e) weight[k] = f.ao.values[e];
   }
@@ -196,6 +194,8 @@ std::vector<int> first_set(const ReducedForm& f, const WorkingSetSettings& ws) {
   }
   return first;
 }
+
+}  // namespace
 
 Result solve_working_set(const Problem& P, const ReducedForm& f, const Settings& settings,
                          const WorkingSetSettings& ws, bool& solved) {
@@ -380,11 +380,8 @@ Result solve_any(const Problem& problem, const Settings& settings, const Working
   std::string why;
   std::string log;
   std::optional<ReducedForm> form = recognise(problem, &why);
-  // A small problem whose first set would hold most of its variables is
-  // solved whole: the set's dense algebra would cost more than the sparse.
-  if (form && problem.n <= ws.small_problem &&
-      static_cast<double>(first_set(*form, ws).size()) >= ws.small_share * form->nx)
-    form.reset();
+  // A small problem is solved whole: that takes milliseconds and no rounds.
+  if (form && problem.n + problem.p() + problem.m() <= ws.solve_whole_up_to) form.reset();
   if (form) {
     bool solved = false;
     Result r = solve_working_set(problem, *form, settings, ws, solved);

@@ -15,8 +15,6 @@
 // extended point fails its check, `solved` comes back false and the caller
 // solves the whole problem instead.
 #pragma once
-#include <vector>
-
 #include "cone/ipm.h"
 #include "cone/problem.h"
 #include "cone/reduced.h"
@@ -24,20 +22,16 @@
 namespace cone {
 
 struct WorkingSetSettings {
-  int max_set = 1500;
+  int max_set = 4000;
   int max_rounds = 40;
   int first_set = 60;      // at least this many variables to start with
   int max_added = 100;     // per round
   double improvement_tol = 1e-10;  // relative bound on what prices in
-  // solve_any() solves whole a problem of at most `small_problem` variables
-  // whose first set would hold at least `small_share` of its bounded ones.
-  int small_problem = 5000;
-  double small_share = 0.5;
+  // solve_any() solves whole a problem of at most this many variables,
+  // equalities and cone rows together.
+  int solve_whole_up_to = 3000;
 };
 
-// The set the method starts from (ordered by objective; more than max_set
-// entries when it cannot start within that).
-std::vector<int> first_set(const ReducedForm& form, const WorkingSetSettings& ws);
 
 // `solved` false: not settled this way (the log says why).
 Result solve_working_set(const Problem& problem, const ReducedForm& form,

@@ -34,7 +34,7 @@ TEST(ReducedForm, SettlesAProblemOfItsShape) {
   std::string why;
   ASSERT_TRUE(cone::recognise(P, &why)) << why;
   cone::WorkingSetSettings ws;
-  ws.small_problem = 0;  // else a problem this small is solved whole
+  ws.solve_whole_up_to = 0;  // else a problem this small is solved whole
   const cone::Result r = cone::solve_any(P, {}, ws);
   ASSERT_EQ(r.status, cone::Status::kOptimal) << r.log;
   EXPECT_NE(r.log.find("working set"), std::string::npos);

@@ -9,6 +9,8 @@
 
 #include "cone/info_file.h"
 #include "cone/ipm.h"
+#include "cone/reduced.h"
+#include "cone/working_set.h"
 #include "filesocp/formulation.h"
 #include "filesocp/inbreeding.h"
 #include "filesocp/run.h"
@@ -326,6 +328,19 @@ TEST(Filesocp, ObjectiveMatchesADenseFormulation) {
     const double chain = std::stod(o.info.substr(o.info.find(key) + key.size()));
     const double dense = dense_optimum(p, 20.0, 0.125);
     EXPECT_NEAR(chain, dense, 1e-8 * std::abs(dense));
+    // The working set, which the programs keep for larger problems, agrees too.
+    filesocp::ConeRecords r;
+    r.female = p.female;
+    r.male = p.male;
+    r.ebv = p.ebv;
+    r.max = p.max;
+    r.min = p.min;
+    const filesocp::Formulation f = filesocp::formulate(r, 20, 0.125);
+    bool solved = false;
+    const cone::Result ws = cone::solve_working_set(f.problem, *cone::recognise(f.problem),
+                                                    cone::Settings{}, {}, solved);
+    ASSERT_TRUE(solved) << ws.log;
+    EXPECT_NEAR(ws.primal_objective, dense, 1e-8 * std::abs(dense));
   }
 }
 

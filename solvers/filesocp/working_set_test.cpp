@@ -102,7 +102,7 @@ TEST(WorkingSet, HandsOverToTheWholeSolveWhenTheSetOutgrowsItsLimit) {
   const filesocp::Formulation f = formulate(p, 20, 0.06);
   cone::WorkingSetSettings ws;
   ws.max_set = 4;
-  ws.small_problem = 0;
+  ws.solve_whole_up_to = 0;
   const cone::Result r = cone::solve_any(f.problem, cone::Settings{}, ws);
   const cone::Result whole = cone::solve(f.problem);
   ASSERT_EQ(r.status, cone::Status::kOptimal) << r.log;
