@@ -11,30 +11,12 @@
 #include "cone/dense_kkt.h"
 #include "cone/equilibrate.h"
 #include "cone/kkt.h"
+#include "cone/vectors.h"
 
 namespace cone {
 namespace {
 
 using Vec = std::vector<double>;
-
-double dot(const Vec& a, const Vec& b) {
-  double s = 0.0;
-  for (size_t i = 0; i < a.size(); ++i) s += a[i] * b[i];
-  return s;
-}
-double norm2(const Vec& a) { return std::sqrt(dot(a, a)); }
-bool finite(const Vec& a) {
-  for (double v : a)
-    if (!std::isfinite(v)) return false;
-  return true;
-}
-
-void append_line(std::string& log, const char* fmt, auto... args) {
-  char buf[256];
-  std::snprintf(buf, sizeof buf, fmt, args...);
-  log += buf;
-  log += '\n';
-}
 
 struct Iterate {
   Vec x, y, s, z;

@@ -4,27 +4,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <numeric>
+
+#include "cone/vectors.h"
 
 namespace cone {
 namespace {
 
 using Vec = std::vector<double>;
-
-double dot(const Vec& a, const Vec& b) {
-  double s = 0.0;
-  for (size_t i = 0; i < a.size(); ++i) s += a[i] * b[i];
-  return s;
-}
-
-void log_line(std::string& log, const char* fmt, auto... args) {
-  char buf[300];
-  std::snprintf(buf, sizeof buf, fmt, args...);
-  log += buf;
-  log += '\n';
-}
 
 // The working set and what is known of C over it.
 class WorkingSet {
@@ -226,7 +214,7 @@ Result solve_working_set(const Problem& P, const ReducedForm& f, const Settings&
   WorkingSet w(f);
   const std::vector<int> first = first_set(f, ws);
   if (static_cast<int>(first.size()) > ws.max_set) {
-    log_line(out.log, "working set: the first set would exceed %d variables", ws.max_set);
+    append_line(out.log, "working set: the first set would exceed %d variables", ws.max_set);
     return out;
   }
   w.add(first);
@@ -238,16 +226,16 @@ Result solve_working_set(const Problem& P, const ReducedForm& f, const Settings&
   Result r;
   Vec z1, rc, e0perp, u(static_cast<size_t>(nx), 0.0);
   int total_iterations = 0;
-  log_line(out.log, "working set over %d bounded and %d dependent variables", nx, f.ng);
-  log_line(out.log, "%5s %6s %5s %16s %10s %7s", "round", "set", "iter", "objective",
+  append_line(out.log, "working set over %d bounded and %d dependent variables", nx, f.ng);
+  append_line(out.log, "%5s %6s %5s %16s %10s %7s", "round", "set", "iter", "objective",
            "priced in", "time");
   for (int round = 1;; ++round) {
     if (round > ws.max_rounds) {
-      log_line(out.log, "working set: no settlement within %d rounds", ws.max_rounds);
+      append_line(out.log, "working set: no settlement within %d rounds", ws.max_rounds);
       return out;
     }
     if (!build_small(f, w, range, rhs_o, pe, s)) {
-      log_line(out.log, "working set: the set's cone block could not be factored");
+      append_line(out.log, "working set: the set's cone block could not be factored");
       return out;
     }
     // The part of e0 that C_W cannot reach: e0 - C_W R^+ t, of norm sqrt(kappa).
@@ -265,7 +253,7 @@ Result solve_working_set(const Problem& P, const ReducedForm& f, const Settings&
     total_iterations += r.iterations;
     const bool optimal = r.status == Status::kOptimal;
     if (!optimal && r.status != Status::kPrimalInfeasible) {
-      log_line(out.log, "working set: the set's problem ended with status %d (%s)", code(r.status),
+      append_line(out.log, "working set: the set's problem ended with status %d (%s)", code(r.status),
                r.message.c_str());
       return out;
     }
@@ -303,11 +291,11 @@ Result solve_working_set(const Problem& P, const ReducedForm& f, const Settings&
                              ? !(gain < -ws.improvement_tol * (1.0 + std::abs(objective)))
                              : entering.empty();
     const int add = std::min<int>(static_cast<int>(entering.size()), ws.max_added);
-    log_line(out.log, "%5d %6d %5d %+16.9e %10d %7.3f", round, n, r.iterations, objective,
+    append_line(out.log, "%5d %6d %5d %+16.9e %10d %7.3f", round, n, r.iterations, objective,
              settled ? 0 : add, elapsed());
     if (settled || add == 0) break;
     if (w.size() + add > ws.max_set) {
-      log_line(out.log, "working set: the set would exceed %d variables", ws.max_set);
+      append_line(out.log, "working set: the set would exceed %d variables", ws.max_set);
       return out;
     }
     std::partial_sort(entering.begin(), entering.begin() + add, entering.end());
@@ -365,7 +353,7 @@ Result solve_working_set(const Problem& P, const ReducedForm& f, const Settings&
   if (optimal) {
     const std::string fault = verify_solution(P, out.x, settings.verify_tol);
     if (!fault.empty()) {
-      log_line(out.log, "working set: the extended point fails its check: %s", fault.c_str());
+      append_line(out.log, "working set: the extended point fails its check: %s", fault.c_str());
       return out;
     }
     out.message += ", over a working set of " + std::to_string(n) + " variables";

@@ -329,13 +329,7 @@ TEST(Filesocp, ObjectiveMatchesADenseFormulation) {
     const double dense = dense_optimum(p, 20.0, 0.125);
     EXPECT_NEAR(chain, dense, 1e-8 * std::abs(dense));
     // The working set, which the programs keep for larger problems, agrees too.
-    filesocp::ConeRecords r;
-    r.female = p.female;
-    r.male = p.male;
-    r.ebv = p.ebv;
-    r.max = p.max;
-    r.min = p.min;
-    const filesocp::Formulation f = filesocp::formulate(r, 20, 0.125);
+    const filesocp::Formulation f = filesocp_testing::formulate(p, 20, 0.125);
     bool solved = false;
     const cone::Result ws = cone::solve_working_set(f.problem, *cone::recognise(f.problem),
                                                     cone::Settings{}, {}, solved);
@@ -350,13 +344,7 @@ TEST(Filesocp, CentralityCorrectorsKeepTheOptimum) {
   for (unsigned seed : {3u, 17u}) {
     SCOPED_TRACE(seed);
     Pedigree p = filesocp_testing::simulate(800, 250, seed);
-    filesocp::ConeRecords r;
-    r.female = p.female;
-    r.male = p.male;
-    r.ebv = p.ebv;
-    r.max = p.max;
-    r.min = p.min;
-    const filesocp::Formulation f = filesocp::formulate(r, 50, 0.02);
+    const filesocp::Formulation f = filesocp_testing::formulate(p, 50, 0.02);
     cone::Settings plain;
     plain.centrality_correctors = 0;
     const cone::Result a = cone::solve(f.problem, plain);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "filesocp/formulation.h"
+
 namespace filesocp_testing {
 
 struct Pedigree {
@@ -91,6 +93,17 @@ inline double coancestry(const std::vector<std::vector<double>>& a,
     for (size_t j = 1; j < share.size(); ++j) sum += share[i] * a[i][j] * share[j];
   }
   return sum / (nx * nx) / 2.0;
+}
+
+// The selection problem of a pedigree, as filesocp formulates it.
+inline filesocp::Formulation formulate(const Pedigree& p, long nx, double limit_c) {
+  filesocp::ConeRecords r;
+  r.female = p.female;
+  r.male = p.male;
+  r.ebv = p.ebv;
+  r.max = p.max;
+  r.min = p.min;
+  return filesocp::formulate(r, nx, limit_c);
 }
 
 }  // namespace filesocp_testing

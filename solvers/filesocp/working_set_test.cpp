@@ -16,15 +16,7 @@ namespace {
 
 using filesocp_testing::Pedigree;
 
-filesocp::Formulation formulate(const Pedigree& p, long nx, double c) {
-  filesocp::ConeRecords r;
-  r.female = p.female;
-  r.male = p.male;
-  r.ebv = p.ebv;
-  r.max = p.max;
-  r.min = p.min;
-  return filesocp::formulate(r, nx, c);
-}
+using filesocp_testing::formulate;
 
 // c + A'y + G'z = 0 and z in the dual cone, relative to the size of c.
 void expect_dual_feasible(const cone::Problem& P, const cone::Result& r) {
