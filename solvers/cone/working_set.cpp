@@ -155,8 +155,7 @@ bool build_small(const ReducedForm& f, const WorkingSet& w, const Vec& range, co
 }
 
 std::vector<int> first_set(const ReducedForm& f, const WorkingSetSettings& ws) {
-  // The variables of best objective, enough of them to meet a single equality
-  // of positive coefficients a few times over.
+  // The variables of best objective.
   const int nx = f.nx, no = static_cast<int>(f.orow.size());
   std::vector<int> order(static_cast<size_t>(nx));
   std::iota(order.begin(), order.end(), 0);
@@ -166,7 +165,7 @@ std::vector<int> first_set(const ReducedForm& f, const WorkingSetSettings& ws) {
   if (no == 1) {
     Vec ax0(1, 0.0);
     f.ao.multiply_add(f.lower, ax0);
-    need = 1.5 * std::abs(f.bo[0] - ax0[0]);
+    need = ws.first_capacity * std::abs(f.bo[0] - ax0[0]);
     for (int k = 0; k < nx; ++k)
       for (int e = f.ao.colptr[k]; e < f.ao.colptr[k + 1]; ++e) weight[k] = f.ao.values[e];
   }

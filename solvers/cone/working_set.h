@@ -25,6 +25,9 @@ struct WorkingSetSettings {
   int max_set = 4000;
   int max_rounds = 40;
   int first_set = 60;      // at least this many variables to start with
+  // ... and, for a single equality of positive coefficients (a census), enough
+  // of them to meet it this many times over.
+  double first_capacity = 1.5;
   int max_added = 100;     // per round
   double improvement_tol = 1e-10;  // relative bound on what prices in
   // solve_any() solves whole a problem of at most this many variables,
