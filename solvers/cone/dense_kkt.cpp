@@ -63,7 +63,8 @@ bool DenseKkt::factor(const Cones& cones) {
         if (i <= j) h_(j, i) += vj * vi / w2[r];
   for (size_t c = 0; c < gsoc_.size(); ++c) {
     const SocScaling& sc = cones.soc_scaling()[c];
-    Eigen::VectorXd what = Eigen::Map<const Eigen::VectorXd>(sc.w.data(), static_cast<Eigen::Index>(sc.w.size()));
+    Eigen::VectorXd what =
+        Eigen::Map<const Eigen::VectorXd>(sc.w.data(), static_cast<Eigen::Index>(sc.w.size()));
     what.tail(what.size() - 1) *= -1.0;
     const Eigen::VectorXd q = gsoc_[c].transpose() * what;
     const double e2 = 1.0 / (sc.eta * sc.eta);

@@ -35,9 +35,9 @@ class DenseKkt : public LinearSystem {
               const std::vector<double>& rz, Eigen::VectorXd& x, Eigen::VectorXd& y,
               Eigen::VectorXd& z);
   double residual(const std::vector<double>& rx, const std::vector<double>& ry,
-                  const std::vector<double>& rz, const Eigen::VectorXd& x,
-                  const Eigen::VectorXd& y, const Eigen::VectorXd& z, std::vector<double>& ex,
-                  std::vector<double>& ey, std::vector<double>& ez);
+                  const std::vector<double>& rz, const Eigen::VectorXd& x, const Eigen::VectorXd& y,
+                  const Eigen::VectorXd& z, std::vector<double>& ex, std::vector<double>& ey,
+                  std::vector<double>& ez);
   void w2_inverse(const std::vector<double>& v, std::vector<double>& out) const;
 
   const Problem& problem_;
@@ -47,12 +47,12 @@ class DenseKkt : public LinearSystem {
   int refine_steps_;
   long refinements_ = 0;
   std::vector<std::vector<std::pair<int, double>>> lp_rows_;  // orthant rows' entries
-  Eigen::MatrixXd a_;                   // p x n
-  std::vector<Eigen::MatrixXd> gsoc_;   // per cone: its rows of G, q x n
-  std::vector<Eigen::MatrixXd> gram_;   // per cone: G'JG
+  Eigen::MatrixXd a_;                                         // p x n
+  std::vector<Eigen::MatrixXd> gsoc_;                         // per cone: its rows of G, q x n
+  std::vector<Eigen::MatrixXd> gram_;                         // per cone: G'JG
   Eigen::MatrixXd h_;
   Eigen::LLT<Eigen::MatrixXd> hfac_, sfac_;
-  Eigen::MatrixXd hinv_at_;             // H^-1 A'
+  Eigen::MatrixXd hinv_at_;  // H^-1 A'
   mutable std::vector<double> t1_, t2_;
 };
 

@@ -105,8 +105,10 @@ std::optional<ReducedForm> recognise(const Problem& P, std::string* why) {
       if (gindex[j] >= 0) {
         const int t = gindex[j], r = rindex[i];
         if (r > t) return refuse(why, "the dependent block is not upper triangular");
-        if (r == t) f.diag[t] += a;
-        else arg.push_back({r, t, a});
+        if (r == t)
+          f.diag[t] += a;
+        else
+          arg.push_back({r, t, a});
       } else if (rindex[i] >= 0) {
         arx.push_back({rindex[i], xindex[j], a});
       } else {
@@ -116,8 +118,10 @@ std::optional<ReducedForm> recognise(const Problem& P, std::string* why) {
     for (int k = P.G.colptr[j]; k < P.G.colptr[j + 1]; ++k) {
       const int r = P.G.rowind[k] - f.cone_row - 1;
       if (r < 0) continue;
-      if (gindex[j] >= 0) g1g.push_back({r, gindex[j], P.G.values[k]});
-      else g1x.push_back({r, xindex[j], P.G.values[k]});
+      if (gindex[j] >= 0)
+        g1g.push_back({r, gindex[j], P.G.values[k]});
+      else
+        g1x.push_back({r, xindex[j], P.G.values[k]});
     }
   }
   for (double d : f.diag)

@@ -24,17 +24,17 @@ namespace cone {
 
 struct ReducedForm {
   int nx = 0, ng = 0;
-  std::vector<int> xcol, gcol;  // problem column of each x and each g
-  std::vector<double> lower, upper;  // bounds of each x (upper may be +infinity)
-  std::vector<int> lower_row, upper_row;  // their orthant rows (upper: -1 if none)
+  std::vector<int> xcol, gcol;                 // problem column of each x and each g
+  std::vector<double> lower, upper;            // bounds of each x (upper may be +infinity)
+  std::vector<int> lower_row, upper_row;       // their orthant rows (upper: -1 if none)
   std::vector<double> lower_coef, upper_coef;  // the rows' coefficients
-  std::vector<int> orow, rrow;  // equality rows: other, triangular (rrow[t] for g t)
-  SparseMatrix arg;             // ng x ng, upper triangular, rows in rrow order
-  std::vector<double> diag;     // its diagonal
-  SparseMatrix arx;             // ng x nx
-  SparseMatrix ao;              // |orow| x nx
-  SparseMatrix g1x, g1g;        // cone rows after the first: (q-1) x nx, (q-1) x ng
-  int cone_row = 0, q = 0;      // first row and size of the cone
+  std::vector<int> orow, rrow;                 // equality rows: other, triangular (rrow[t] for g t)
+  SparseMatrix arg;                            // ng x ng, upper triangular, rows in rrow order
+  std::vector<double> diag;                    // its diagonal
+  SparseMatrix arx;                            // ng x nx
+  SparseMatrix ao;                             // |orow| x nx
+  SparseMatrix g1x, g1g;                       // cone rows after the first: (q-1) x nx, (q-1) x ng
+  int cone_row = 0, q = 0;                     // first row and size of the cone
   double h0 = 0.0;
   std::vector<double> h1, br, bo, cx;
 

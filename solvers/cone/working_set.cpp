@@ -227,7 +227,7 @@ Result solve_working_set(const Problem& P, const ReducedForm& f, const Settings&
   int total_iterations = 0;
   append_line(out.log, "working set over %d bounded and %d dependent variables", nx, f.ng);
   append_line(out.log, "%5s %6s %5s %16s %10s %7s", "round", "set", "iter", "objective",
-           "priced in", "time");
+              "priced in", "time");
   for (int round = 1;; ++round) {
     if (round > ws.max_rounds) {
       append_line(out.log, "working set: no settlement within %d rounds", ws.max_rounds);
@@ -252,8 +252,8 @@ Result solve_working_set(const Problem& P, const ReducedForm& f, const Settings&
     total_iterations += r.iterations;
     const bool optimal = r.status == Status::kOptimal;
     if (!optimal && r.status != Status::kPrimalInfeasible) {
-      append_line(out.log, "working set: the set's problem ended with status %d (%s)", code(r.status),
-               r.message.c_str());
+      append_line(out.log, "working set: the set's problem ended with status %d (%s)",
+                  code(r.status), r.message.c_str());
       return out;
     }
     // Cone duals over the whole space: z1 = C_W R^+ z_vec + z_last e0perp / sqrt(kappa)
@@ -286,12 +286,11 @@ Result solve_working_set(const Problem& P, const ReducedForm& f, const Settings&
       if (rc[k] < -1e-13 * (1.0 + scale)) entering.push_back({rc[k], k});
     }
     const double objective = optimal ? r.primal_objective : 0.0;
-    const bool settled = optimal
-                             ? !(gain < -ws.improvement_tol * (1.0 + std::abs(objective)))
-                             : entering.empty();
+    const bool settled =
+        optimal ? !(gain < -ws.improvement_tol * (1.0 + std::abs(objective))) : entering.empty();
     const int add = std::min<int>(static_cast<int>(entering.size()), ws.max_added);
     append_line(out.log, "%5d %6d %5d %+16.9e %10d %7.3f", round, n, r.iterations, objective,
-             settled ? 0 : add, elapsed());
+                settled ? 0 : add, elapsed());
     if (settled || add == 0) break;
     if (w.size() + add > ws.max_set) {
       append_line(out.log, "working set: the set would exceed %d variables", ws.max_set);

@@ -24,21 +24,20 @@ namespace cone {
 struct WorkingSetSettings {
   int max_set = 4000;
   int max_rounds = 40;
-  int first_set = 60;      // at least this many variables to start with
+  int first_set = 60;  // at least this many variables to start with
   // ... and, for a single equality of positive coefficients (a census), enough
   // of them to meet it this many times over.
   double first_capacity = 1.5;
-  int max_added = 100;     // per round
+  int max_added = 100;             // per round
   double improvement_tol = 1e-10;  // relative bound on what prices in
   // solve_any() solves whole a problem of at most this many variables,
   // equalities and cone rows together.
   int solve_whole_up_to = 3000;
 };
 
-
 // `solved` false: not settled this way (the log says why).
-Result solve_working_set(const Problem& problem, const ReducedForm& form,
-                         const Settings& settings, const WorkingSetSettings& ws, bool& solved);
+Result solve_working_set(const Problem& problem, const ReducedForm& form, const Settings& settings,
+                         const WorkingSetSettings& ws, bool& solved);
 
 // The whole engine as the solver program uses it: the working set when the
 // problem has the reduced shape and it settles the problem, else solve().

@@ -21,8 +21,7 @@ Problem base() {
   P.c = {-1, -3, 0};
   P.A = cone::from_triplets(1, 3, {{0, 2, 1}, {0, 0, -1}, {0, 1, -2}});
   P.b = {0};
-  P.G = cone::from_triplets(6, 3,
-                            {{0, 0, -1}, {1, 0, 1}, {2, 1, -1}, {3, 1, 1}, {5, 2, -1}});
+  P.G = cone::from_triplets(6, 3, {{0, 0, -1}, {1, 0, 1}, {2, 1, -1}, {3, 1, 1}, {5, 2, -1}});
   P.h = {0, 1, 0, 1, 1.5, 0};
   P.l = 4;
   P.soc = {2};
@@ -55,17 +54,23 @@ TEST(ReducedForm, RefusesOtherShapesAndTheyAreSolvedWhole) {
        "objective coefficient"},
       {"first cone row not constant",
        [](Problem& P) {
-         P.G = cone::from_triplets(6, 3, {{0, 0, -1}, {1, 0, 1}, {2, 1, -1}, {3, 1, 1},
-                                          {4, 2, 0.1}, {5, 2, -1}});
+         P.G = cone::from_triplets(
+             6, 3, {{0, 0, -1}, {1, 0, 1}, {2, 1, -1}, {3, 1, 1}, {4, 2, 0.1}, {5, 2, -1}});
        },
        "first row"},
-       {"orthant row of two entries",
+      {"orthant row of two entries",
        [](Problem& P) {
-         P.G = cone::from_triplets(6, 3, {{0, 0, -1}, {0, 1, -1}, {1, 0, 1}, {2, 1, -1},
-                                          {3, 1, 1}, {5, 2, -1}});
+         P.G = cone::from_triplets(
+             6, 3, {{0, 0, -1}, {0, 1, -1}, {1, 0, 1}, {2, 1, -1}, {3, 1, 1}, {5, 2, -1}});
        },
        "simple bound"},
-      {"no cone", [](Problem& P) { P.G = cone::from_triplets(4, 3, {{0, 0, -1}, {1, 0, 1}, {2, 1, -1}, {3, 1, 1}, {3, 2, 0.0}}); P.h.resize(4); P.soc.clear(); },
+      {"no cone",
+       [](Problem& P) {
+         P.G =
+             cone::from_triplets(4, 3, {{0, 0, -1}, {1, 0, 1}, {2, 1, -1}, {3, 1, 1}, {3, 2, 0.0}});
+         P.h.resize(4);
+         P.soc.clear();
+       },
        "one second-order cone"},
       {"variable without a lower bound",
        [](Problem& P) {

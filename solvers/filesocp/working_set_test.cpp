@@ -1,6 +1,8 @@
 // The cone engine's working-set method on the selection problem as filesocp
 // formulates it: the same answers as the whole sparse solve, duals that hold
 // on the whole problem, and the relationship matrix behind its operators.
+#include "cone/working_set.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 
 #include "cone/ipm.h"
 #include "cone/reduced.h"
-#include "cone/working_set.h"
 #include "filesocp/formulation.h"
 #include "filesocp/test_pedigree.h"
 
