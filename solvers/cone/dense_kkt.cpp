@@ -70,9 +70,17 @@ bool DenseKkt::factor(const Cones& cones) {
     const double e2 = 1.0 / (sc.eta * sc.eta);
     h_.triangularView<Eigen::Lower>() += e2 * (2.0 * q * q.transpose() - gram_[c]);
   }
-  h_.diagonal().array() += reg_ * (1.0 + h_.diagonal().cwiseAbs().maxCoeff());
-  hfac_.compute(h_.selfadjointView<Eigen::Lower>());
-  if (hfac_.info() != Eigen::Success) return false;
+  // A factorisation that fails is retried with a larger shift; refinement
+  // against the unshifted system restores the accuracy.
+  const double scale = 1.0 + h_.diagonal().cwiseAbs().maxCoeff();
+  double shift = reg_ * scale;
+  for (int attempt = 0;; ++attempt, shift *= 1e3) {
+    Eigen::MatrixXd shifted = h_;
+    shifted.diagonal().array() += shift;
+    hfac_.compute(shifted.selfadjointView<Eigen::Lower>());
+    if (hfac_.info() == Eigen::Success) break;
+    if (attempt == 3) return false;
+  }
   hinv_at_ = hfac_.solve(a_.transpose());
   Eigen::MatrixXd s = a_ * hinv_at_;
   s.diagonal().array() += reg_ * (1.0 + (p_ > 0 ? s.diagonal().cwiseAbs().maxCoeff() : 0.0));

@@ -55,7 +55,8 @@ Result solve(const Problem& original, const Settings& set) {
 
   // Start: least-norm primal point and dual point, pushed into the cone (W = I).
   Iterate it;
-  kkt.factor(K);
+  if (!kkt.factor(K))
+    return finish(Status::kSearchDirection, "the linear system could not be factored");
   Vec negc(P.c);
   for (double& v : negc) v = -v;
   kkt.solve(zero_n, P.b, P.h, it.x, it.y, it.z);
@@ -170,7 +171,11 @@ Result solve(const Problem& original, const Settings& set) {
       message = "an iterate left the interior of the cone";
       break;
     }
-    kkt.factor(K);
+    if (!kkt.factor(K)) {
+      status = Status::kSearchDirection;
+      message = "the linear system could not be factored";
+      break;
+    }
     kkt.solve(negc, P.b, P.h, x1, y1, z1);
     const double denom_base = dot(P.c, x1) + dot(P.b, y1) + dot(P.h, z1);
     if (!finite(x1) || !finite(z1) || !std::isfinite(denom_base)) {
