@@ -114,24 +114,8 @@ void DenseKkt::direct(const Vec& rx, const Vec& ry, const Vec& rz, Eigen::Vector
 double DenseKkt::residual(const Vec& rx, const Vec& ry, const Vec& rz, const Eigen::VectorXd& x,
                           const Eigen::VectorXd& y, const Eigen::VectorXd& z, Vec& ex, Vec& ey,
                           Vec& ez) {
-  const Problem& P = problem_;
-  Vec xv(x.data(), x.data() + n_), yv(y.data(), y.data() + p_), zv(z.data(), z.data() + m_);
-  ex = rx;
-  Vec t(static_cast<size_t>(n_), 0.0);
-  P.A.multiply_transpose_add(yv, t);
-  P.G.multiply_transpose_add(zv, t);
-  for (int j = 0; j < n_; ++j) ex[j] -= t[j];
-  ey = ry;
-  Vec ax(static_cast<size_t>(p_), 0.0);
-  P.A.multiply_add(xv, ax);
-  for (int i = 0; i < p_; ++i) ey[i] -= ax[i];
-  Vec gx(static_cast<size_t>(m_), 0.0), wz, w2z;
-  P.G.multiply_add(xv, gx);
-  cones_->apply_w(zv, wz);
-  cones_->apply_w(wz, w2z);
-  ez = rz;
-  for (int i = 0; i < m_; ++i) ez[i] -= gx[i] - w2z[i];
-  return std::max({inf_norm(ex), inf_norm(ey), inf_norm(ez)});
+  const Vec xv(x.data(), x.data() + n_), yv(y.data(), y.data() + p_), zv(z.data(), z.data() + m_);
+  return newton_residual(problem_, *cones_, xv, yv, zv, rx, ry, rz, ex, ey, ez);
 }
 
 double DenseKkt::solve(const Vec& rx, const Vec& ry, const Vec& rz, Vec& dx, Vec& dy, Vec& dz) {

@@ -121,36 +121,52 @@ bool Kkt::factor(const Cones& cones) {
   return true;
 }
 
+double newton_residual(const Problem& P, const Cones& cones, const std::vector<double>& x,
+                       const std::vector<double>& y, const std::vector<double>& z,
+                       const std::vector<double>& rx, const std::vector<double>& ry,
+                       const std::vector<double>& rz, std::vector<double>& ex,
+                       std::vector<double>& ey, std::vector<double>& ez) {
+  double err = 0.0;
+  std::vector<double> t(static_cast<size_t>(P.n), 0.0);
+  P.A.multiply_transpose_add(y, t);
+  P.G.multiply_transpose_add(z, t);
+  ex.resize(static_cast<size_t>(P.n));
+  for (int j = 0; j < P.n; ++j) {
+    ex[j] = rx[j] - t[j];
+    err = std::max(err, std::abs(ex[j]));
+  }
+  std::vector<double> ax(static_cast<size_t>(P.p()), 0.0);
+  P.A.multiply_add(x, ax);
+  ey.resize(static_cast<size_t>(P.p()));
+  for (int i = 0; i < P.p(); ++i) {
+    ey[i] = ry[i] - ax[i];
+    err = std::max(err, std::abs(ey[i]));
+  }
+  std::vector<double> gx(static_cast<size_t>(P.m()), 0.0), wz, w2z;
+  P.G.multiply_add(x, gx);
+  cones.apply_w(z, wz);
+  cones.apply_w(wz, w2z);
+  ez.resize(static_cast<size_t>(P.m()));
+  for (int i = 0; i < P.m(); ++i) {
+    ez[i] = rz[i] - (gx[i] - w2z[i]);
+    err = std::max(err, std::abs(ez[i]));
+  }
+  return err;
+}
+
 double Kkt::residual(const std::vector<double>& rx, const std::vector<double>& ry,
                      const std::vector<double>& rz) {
   // res_ = rhs - K sol over x, y, z; the extra unknowns carry no residual.
-  std::fill(res_.begin(), res_.end(), 0.0);
   vx_.assign(sol_.begin(), sol_.begin() + n_);
+  vy_.assign(sol_.begin() + n_, sol_.begin() + n_ + p_);
   vz_.resize(static_cast<size_t>(m_));
   for (int i = 0; i < m_; ++i) vz_[i] = sol_[zindex_[i]];
-  ax_.assign(static_cast<size_t>(n_), 0.0);
-  vy_.assign(sol_.begin() + n_, sol_.begin() + n_ + p_);
-  problem_.A.multiply_transpose_add(vy_, ax_);
-  problem_.G.multiply_transpose_add(vz_, ax_);
-  double err = 0.0;
-  for (int j = 0; j < n_; ++j) {
-    res_[j] = rx[j] - ax_[j];
-    err = std::max(err, std::abs(res_[j]));
-  }
-  ay_.assign(static_cast<size_t>(p_), 0.0);
-  problem_.A.multiply_add(vx_, ay_);
-  for (int i = 0; i < p_; ++i) {
-    res_[n_ + i] = ry[i] - ay_[i];
-    err = std::max(err, std::abs(res_[n_ + i]));
-  }
-  gz_.assign(static_cast<size_t>(m_), 0.0);
-  problem_.G.multiply_add(vx_, gz_);
-  cones_->apply_w(vz_, wz_);
-  cones_->apply_w(wz_, w2z_);
-  for (int i = 0; i < m_; ++i) {
-    res_[zindex_[i]] = rz[i] - (gz_[i] - w2z_[i]);
-    err = std::max(err, std::abs(res_[zindex_[i]]));
-  }
+  const double err =
+      newton_residual(problem_, *cones_, vx_, vy_, vz_, rx, ry, rz, ex_, ey_, ez_);
+  std::fill(res_.begin(), res_.end(), 0.0);
+  std::copy(ex_.begin(), ex_.end(), res_.begin());
+  std::copy(ey_.begin(), ey_.end(), res_.begin() + n_);
+  for (int i = 0; i < m_; ++i) res_[zindex_[i]] = ez_[i];
   return err;
 }
 

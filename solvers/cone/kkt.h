@@ -35,6 +35,15 @@ class LinearSystem {
   virtual std::string summary() const = 0;
 };
 
+// The residual of the unexpanded Newton system for (x, y, z):
+//   ex = rx - A'y - G'z,  ey = ry - A x,  ez = rz - (G x - W'W z),
+// with W'W applied exactly; returns its infinity norm.
+double newton_residual(const Problem& problem, const Cones& cones, const std::vector<double>& x,
+                       const std::vector<double>& y, const std::vector<double>& z,
+                       const std::vector<double>& rx, const std::vector<double>& ry,
+                       const std::vector<double>& rz, std::vector<double>& ex,
+                       std::vector<double>& ey, std::vector<double>& ez);
+
 struct KktSettings {
   double static_reg = 1e-9;
   double dynamic_eps = 1e-13;
@@ -80,7 +89,7 @@ class Kkt : public LinearSystem {
   bool ok_ = false;
   long refinements_ = 0;
   std::vector<double> rhs_, sol_, res_, corr_;
-  std::vector<double> vx_, vy_, vz_, wz_, w2z_, ax_, ay_, gz_;
+  std::vector<double> vx_, vy_, vz_, ex_, ey_, ez_;
 };
 
 }  // namespace cone
