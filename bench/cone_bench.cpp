@@ -10,18 +10,18 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <tuple>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
-#include "simpop.h"
+#include "simpop/simpop.h"
 
 namespace {
 
@@ -43,8 +43,7 @@ struct Case {
 class Workspace {
  public:
   Workspace() {
-    std::string templ =
-        (std::filesystem::temp_directory_path() / "tavro-cone-bench-XXXXXX").string();
+    std::string templ = (std::filesystem::temp_directory_path() / "tavro-cone-bench-XXXXXX").string();
     if (mkdtemp(templ.data()) != nullptr) dir_ = templ;
   }
   ~Workspace() {
@@ -79,8 +78,8 @@ class Workspace {
       const simpop::Record& r = pop.records[static_cast<size_t>(i - 1)];
       ebv[i] = r.value;
       mx[i] = static_cast<long>(r.maximum);
-      std::snprintf(buf, sizeof buf, "%d,%d,%d,%.6f,%ld\n", i, pop.mother_number[i - 1],
-                    pop.father_number[i - 1], static_cast<double>(r.value), mx[i]);
+      std::snprintf(buf, sizeof buf, "%d,%d,%d,%.6f,%ld\n", i, pop.mother_number[i - 1], pop.father_number[i - 1],
+                    static_cast<double>(r.value), mx[i]);
       out << buf;
     }
     // The best selection without the limit, and its coancestry c'Ac/2 = y'Dy/2
@@ -129,14 +128,14 @@ void BM_FilesocpWholeRun(benchmark::State& state) {
   const int lines = static_cast<int>(state.range(2));
   const Case& c = workspace().get(records, candidates, lines);
   const std::string bin = bin_dir(), d = c.dir;
-  const std::string cmd = bin + "/filesocp.exe 0 " + c.limit + " " + std::to_string(kNX) + " " +
-                          d + "/b_socp_in.txt " + d + "/b_socp_out.txt " + bin +
-                          "/ecos-wrapper.exe " + d + "/ecos-input.txt " + d + "/ecos-info.txt " +
-                          d + "/ecos-x.txt " + d + "/ecos-y.txt " + d + "/ecos-z.txt";
+  const std::string cmd = bin + "/filesocp.exe 0 " + c.limit + " " + std::to_string(kNX) + " " + d + "/b_socp_in.txt " +
+                          d + "/b_socp_out.txt " + bin + "/ecos-wrapper.exe " + d + "/ecos-input.txt " + d +
+                          "/ecos-info.txt " + d + "/ecos-x.txt " + d + "/ecos-y.txt " + d + "/ecos-z.txt";
   if (const char* keep = std::getenv("CONE_BENCH_KEEP")) {
-    std::filesystem::copy(d + "/b_socp_in.txt", std::string(keep) + "/" + std::to_string(records) + "-" +
-                              std::to_string(lines) + "_socp_in.txt",
-                          std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy(
+        d + "/b_socp_in.txt",
+        std::string(keep) + "/" + std::to_string(records) + "-" + std::to_string(lines) + "_socp_in.txt",
+        std::filesystem::copy_options::overwrite_existing);
     std::fprintf(stderr, "limit %s\n", c.limit.c_str());
   }
   for (auto _ : state) {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/console.h"
-#include "simpop.h"
+#include "simpop/simpop.h"
 #include "storage/allocatable_storage.h"
 #include "tavro/endings.h"
 #include "tavro/stages.h"

@@ -9,7 +9,7 @@
 #include "pedigree/amatrix.h"
 #include "pedigree/coancest.h"
 #include "pedigree/inbreed1.h"
-#include "simpop.h"
+#include "simpop/simpop.h"
 #include "storage/allocatable_storage.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // time to the default 0.5% gap, and the first feasible selection's quality.
 #include <benchmark/benchmark.h>
 
-#include "search.h"
-#include "simulated.h"
+#include "quorv/search.h"
+#include "quorv/simulated.h"
 
 namespace {
 

@@ -48,8 +48,7 @@ void Cones::add_identity(std::vector<double>& s, double a) const {
   for (int st : start_) s[st] += a;
 }
 
-bool Cones::update_scaling(const std::vector<double>& s, const std::vector<double>& z,
-                           std::vector<double>& lambda) {
+bool Cones::update_scaling(const std::vector<double>& s, const std::vector<double>& z, std::vector<double>& lambda) {
   lambda.resize(static_cast<size_t>(m_));
   for (int i = 0; i < l_; ++i) {
     if (!(s[i] > 0.0) || !(z[i] > 0.0)) return false;
@@ -123,8 +122,7 @@ void Cones::apply_w_inverse(const std::vector<double>& v, std::vector<double>& o
   }
 }
 
-void Cones::product(const std::vector<double>& u, const std::vector<double>& v,
-                    std::vector<double>& out) const {
+void Cones::product(const std::vector<double>& u, const std::vector<double>& v, std::vector<double>& out) const {
   out.resize(static_cast<size_t>(m_));
   for (int i = 0; i < l_; ++i) out[i] = u[i] * v[i];
   for (size_t k = 0; k < soc_.size(); ++k) {
@@ -138,8 +136,7 @@ void Cones::product(const std::vector<double>& u, const std::vector<double>& v,
   }
 }
 
-void Cones::divide(const std::vector<double>& u, const std::vector<double>& v,
-                   std::vector<double>& out) const {
+void Cones::divide(const std::vector<double>& u, const std::vector<double>& v, std::vector<double>& out) const {
   out.resize(static_cast<size_t>(m_));
   for (int i = 0; i < l_; ++i) out[i] = v[i] / u[i];
   for (size_t k = 0; k < soc_.size(); ++k) {
@@ -155,8 +152,7 @@ void Cones::divide(const std::vector<double>& u, const std::vector<double>& v,
   }
 }
 
-double Cones::max_step(const std::vector<double>& s, const std::vector<double>& ds,
-                       double cap) const {
+double Cones::max_step(const std::vector<double>& s, const std::vector<double>& ds, double cap) const {
   double alpha = cap;
   for (int i = 0; i < l_; ++i)
     if (ds[i] < 0.0) alpha = std::min(alpha, -s[i] / ds[i]);

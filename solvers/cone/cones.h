@@ -15,7 +15,7 @@ struct SocScaling {
   double d1 = 1.0;        // first entry of D
   double u0 = 0.0;        // u = (u0, u1 * w1)
   double u1 = 0.0;
-  double v1 = 0.0;        // v = (0, v1 * w1)
+  double v1 = 0.0;  // v = (0, v1 * w1)
 };
 
 class Cones {
@@ -36,8 +36,7 @@ class Cones {
 
   // Computes the scaling of the interior pair (s, z) and lambda = W z.
   // Returns false when a point is not strictly inside its cone.
-  bool update_scaling(const std::vector<double>& s, const std::vector<double>& z,
-                      std::vector<double>& lambda);
+  bool update_scaling(const std::vector<double>& s, const std::vector<double>& z, std::vector<double>& lambda);
   // out = W v, out = W^-1 v (W symmetric).
   void apply_w(const std::vector<double>& v, std::vector<double>& out) const;
   void apply_w_inverse(const std::vector<double>& v, std::vector<double>& out) const;
@@ -46,10 +45,8 @@ class Cones {
   const std::vector<SocScaling>& soc_scaling() const { return scal_; }
 
   // Jordan product out = u o v, and out = u \ v (the x with u o x = v).
-  void product(const std::vector<double>& u, const std::vector<double>& v,
-               std::vector<double>& out) const;
-  void divide(const std::vector<double>& u, const std::vector<double>& v,
-              std::vector<double>& out) const;
+  void product(const std::vector<double>& u, const std::vector<double>& v, std::vector<double>& out) const;
+  void divide(const std::vector<double>& u, const std::vector<double>& v, std::vector<double>& out) const;
   // Largest step a in [0, cap] with s + a ds in the cone (closed).
   double max_step(const std::vector<double>& s, const std::vector<double>& ds, double cap) const;
 

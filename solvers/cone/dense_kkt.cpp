@@ -9,9 +9,7 @@ namespace {
 
 using Vec = std::vector<double>;
 
-Eigen::Map<const Eigen::VectorXd> view(const Vec& v) {
-  return {v.data(), static_cast<Eigen::Index>(v.size())};
-}
+Eigen::Map<const Eigen::VectorXd> view(const Vec& v) { return {v.data(), static_cast<Eigen::Index>(v.size())}; }
 
 double inf_norm(const Vec& v) {
   double e = 0.0;
@@ -63,8 +61,7 @@ bool DenseKkt::factor(const Cones& cones) {
         if (i <= j) h_(j, i) += vj * vi / w2[r];
   for (size_t c = 0; c < gsoc_.size(); ++c) {
     const SocScaling& sc = cones.soc_scaling()[c];
-    Eigen::VectorXd what =
-        Eigen::Map<const Eigen::VectorXd>(sc.w.data(), static_cast<Eigen::Index>(sc.w.size()));
+    Eigen::VectorXd what = Eigen::Map<const Eigen::VectorXd>(sc.w.data(), static_cast<Eigen::Index>(sc.w.size()));
     what.tail(what.size() - 1) *= -1.0;
     const Eigen::VectorXd q = gsoc_[c].transpose() * what;
     const double e2 = 1.0 / (sc.eta * sc.eta);
@@ -88,8 +85,8 @@ bool DenseKkt::factor(const Cones& cones) {
   return p_ == 0 || sfac_.info() == Eigen::Success;
 }
 
-void DenseKkt::direct(const Vec& rx, const Vec& ry, const Vec& rz, Eigen::VectorXd& x,
-                      Eigen::VectorXd& y, Eigen::VectorXd& z) {
+void DenseKkt::direct(const Vec& rx, const Vec& ry, const Vec& rz, Eigen::VectorXd& x, Eigen::VectorXd& y,
+                      Eigen::VectorXd& z) {
   const Problem& P = problem_;
   Vec wz;
   w2_inverse(rz, wz);
@@ -112,8 +109,7 @@ void DenseKkt::direct(const Vec& rx, const Vec& ry, const Vec& rz, Eigen::Vector
 }
 
 double DenseKkt::residual(const Vec& rx, const Vec& ry, const Vec& rz, const Eigen::VectorXd& x,
-                          const Eigen::VectorXd& y, const Eigen::VectorXd& z, Vec& ex, Vec& ey,
-                          Vec& ez) {
+                          const Eigen::VectorXd& y, const Eigen::VectorXd& z, Vec& ex, Vec& ey, Vec& ez) {
   const Vec xv(x.data(), x.data() + n_), yv(y.data(), y.data() + p_), zv(z.data(), z.data() + m_);
   return newton_residual(problem_, *cones_, xv, yv, zv, rx, ry, rz, ex, ey, ez);
 }
@@ -145,9 +141,8 @@ double DenseKkt::solve(const Vec& rx, const Vec& ry, const Vec& rz, Vec& dx, Vec
 
 std::string DenseKkt::summary() const {
   char buf[200];
-  std::snprintf(buf, sizeof buf,
-                "linear system: dense, %d variables and %d equalities, %ld refinement steps", n_,
-                p_, refinements_);
+  std::snprintf(buf, sizeof buf, "linear system: dense, %d variables and %d equalities, %ld refinement steps", n_, p_,
+                refinements_);
   return buf;
 }
 

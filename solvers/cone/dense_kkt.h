@@ -21,23 +21,19 @@ namespace cone {
 
 class DenseKkt : public LinearSystem {
  public:
-  DenseKkt(const Problem& problem, const Cones& cones, double static_reg = 1e-14,
-           int refine_steps = 8);
+  DenseKkt(const Problem& problem, const Cones& cones, double static_reg = 1e-14, int refine_steps = 8);
   bool analysed() const override { return true; }
   bool factor(const Cones& cones) override;
-  double solve(const std::vector<double>& rx, const std::vector<double>& ry,
-               const std::vector<double>& rz, std::vector<double>& dx, std::vector<double>& dy,
-               std::vector<double>& dz) override;
+  double solve(const std::vector<double>& rx, const std::vector<double>& ry, const std::vector<double>& rz,
+               std::vector<double>& dx, std::vector<double>& dy, std::vector<double>& dz) override;
   std::string summary() const override;
 
  private:
-  void direct(const std::vector<double>& rx, const std::vector<double>& ry,
-              const std::vector<double>& rz, Eigen::VectorXd& x, Eigen::VectorXd& y,
-              Eigen::VectorXd& z);
-  double residual(const std::vector<double>& rx, const std::vector<double>& ry,
-                  const std::vector<double>& rz, const Eigen::VectorXd& x, const Eigen::VectorXd& y,
-                  const Eigen::VectorXd& z, std::vector<double>& ex, std::vector<double>& ey,
-                  std::vector<double>& ez);
+  void direct(const std::vector<double>& rx, const std::vector<double>& ry, const std::vector<double>& rz,
+              Eigen::VectorXd& x, Eigen::VectorXd& y, Eigen::VectorXd& z);
+  double residual(const std::vector<double>& rx, const std::vector<double>& ry, const std::vector<double>& rz,
+                  const Eigen::VectorXd& x, const Eigen::VectorXd& y, const Eigen::VectorXd& z, std::vector<double>& ex,
+                  std::vector<double>& ey, std::vector<double>& ez);
   void w2_inverse(const std::vector<double>& v, std::vector<double>& out) const;
 
   const Problem& problem_;

@@ -23,7 +23,7 @@ struct Equilibration {
 Equilibration equilibrate(Problem& problem, int passes = 10);
 
 // Maps a solution of the scaled problem back to the original one.
-void unscale(const Equilibration& eq, std::vector<double>& x, std::vector<double>& y,
-             std::vector<double>& s, std::vector<double>& z);
+void unscale(const Equilibration& eq, std::vector<double>& x, std::vector<double>& y, std::vector<double>& s,
+             std::vector<double>& z);
 
 }  // namespace cone

@@ -35,9 +35,7 @@ std::string format_info(const InfoRecord& info) {
   return out;
 }
 
-void write_info(const std::string& path, const InfoRecord& info) {
-  write_whole_file(path, format_info(info));
-}
+void write_info(const std::string& path, const InfoRecord& info) { write_whole_file(path, format_info(info)); }
 
 bool read_info_status(const std::string& path, int& status) {
   std::ifstream in(path);

@@ -43,20 +43,19 @@ Result solve(const Problem& original, const Settings& set) {
   const int n = P.n, p = P.p(), m = P.m();
   Cones K(P.l, P.soc);
   std::unique_ptr<LinearSystem> system;
-  if (set.dense_linear_algebra) system = std::make_unique<DenseKkt>(P, K);
-  else system = std::make_unique<Kkt>(P, K);
+  if (set.dense_linear_algebra)
+    system = std::make_unique<DenseKkt>(P, K);
+  else
+    system = std::make_unique<Kkt>(P, K);
   LinearSystem& kkt = *system;
   if (!kkt.analysed()) return finish(Status::kUnknown, "ordering of the linear system failed");
 
-  const double cnorm = std::max(1.0, norm2(P.c)), bnorm = std::max(1.0, norm2(P.b)),
-               hnorm = std::max(1.0, norm2(P.h));
-  Vec zero_n(static_cast<size_t>(n), 0.0), zero_p(static_cast<size_t>(p), 0.0),
-      zero_m(static_cast<size_t>(m), 0.0);
+  const double cnorm = std::max(1.0, norm2(P.c)), bnorm = std::max(1.0, norm2(P.b)), hnorm = std::max(1.0, norm2(P.h));
+  Vec zero_n(static_cast<size_t>(n), 0.0), zero_p(static_cast<size_t>(p), 0.0), zero_m(static_cast<size_t>(m), 0.0);
 
   // Start: least-norm primal point and dual point, pushed into the cone (W = I).
   Iterate it;
-  if (!kkt.factor(K))
-    return finish(Status::kSearchDirection, "the linear system could not be factored");
+  if (!kkt.factor(K)) return finish(Status::kSearchDirection, "the linear system could not be factored");
   Vec negc(P.c);
   for (double& v : negc) v = -v;
   kkt.solve(zero_n, P.b, P.h, it.x, it.y, it.z);
@@ -83,10 +82,10 @@ Result solve(const Problem& original, const Settings& set) {
     return finish(Status::kSearchDirection, "the starting point could not be computed");
 
   const double degree = K.degree();
-  Vec rx(n), ry(p), rz(m), lambda, x1, y1, z1, x2, y2, z2, dx, dy, dz, ds, rhs_x, rhs_y, rhs_z,
-      tmp, tmp2, ds_target, ds_aff_scaled, dz_aff_scaled;
-  append_line(out.log, "%4s %14s %14s %9s %9s %9s %9s %9s %7s", "iter", "pcost", "dcost", "gap",
-              "pres", "dres", "kappa/tau", "mu", "step");
+  Vec rx(n), ry(p), rz(m), lambda, x1, y1, z1, x2, y2, z2, dx, dy, dz, ds, rhs_x, rhs_y, rhs_z, tmp, tmp2, ds_target,
+      ds_aff_scaled, dz_aff_scaled;
+  append_line(out.log, "%4s %14s %14s %9s %9s %9s %9s %9s %7s", "iter", "pcost", "dcost", "gap", "pres", "dres",
+              "kappa/tau", "mu", "step");
   Status status = Status::kIterationLimit;
   std::string message = "the iteration limit was reached before the tolerances were met";
   double last_step = 0.0;
@@ -125,16 +124,18 @@ Result solve(const Problem& original, const Settings& set) {
     const double dres = norm2(rx) / cnorm / it.tau;
     const double gap = sz / (it.tau * it.tau);
     double relgap = std::numeric_limits<double>::infinity();
-    if (pcost < 0.0) relgap = gap / -pcost;
-    else if (dcost > 0.0) relgap = gap / dcost;
+    if (pcost < 0.0)
+      relgap = gap / -pcost;
+    else if (dcost > 0.0)
+      relgap = gap / dcost;
     // Also relative to the size of the objective, for optima near zero of either sign.
     relgap = std::min(relgap, gap / std::max(std::abs(pcost), std::abs(dcost)));
     out.primal_residual = pres;
     out.dual_residual = dres;
     out.gap = gap;
     if (set.verbose_log)
-      append_line(out.log, "%4d %+14.7e %+14.7e %9.2e %9.2e %9.2e %9.2e %9.2e %7.4f", iter, pcost,
-                  dcost, gap, pres, dres, it.kappa / it.tau, mu, last_step);
+      append_line(out.log, "%4d %+14.7e %+14.7e %9.2e %9.2e %9.2e %9.2e %9.2e %7.4f", iter, pcost, dcost, gap, pres,
+                  dres, it.kappa / it.tau, mu, last_step);
 
     if (pres < set.reduced_feastol && dres < set.reduced_feastol &&
         (gap < set.reduced_gaptol || relgap < set.reduced_gaptol)) {
@@ -186,10 +187,9 @@ Result solve(const Problem& original, const Settings& set) {
 
     // One Newton direction for a complementarity target (ds_target, dk) and
     // residual weight eta; fills dx, dy, dz, ds and returns (dtau, dkappa).
-    auto direction = [&](double eta, const Vec& target, double dk, double& dtau,
-                         double& dkappa) {
-      K.divide(lambda, target, tmp);   // lambda \ target
-      K.apply_w(tmp, tmp2);            // W'(lambda \ target)
+    auto direction = [&](double eta, const Vec& target, double dk, double& dtau, double& dkappa) {
+      K.divide(lambda, target, tmp);  // lambda \ target
+      K.apply_w(tmp, tmp2);           // W'(lambda \ target)
       rhs_x.resize(static_cast<size_t>(n));
       rhs_y.resize(static_cast<size_t>(p));
       rhs_z.resize(static_cast<size_t>(m));
@@ -197,8 +197,8 @@ Result solve(const Problem& original, const Settings& set) {
       for (int i = 0; i < p; ++i) rhs_y[i] = -eta * ry[i];
       for (int i = 0; i < m; ++i) rhs_z[i] = -eta * rz[i] - tmp2[i];
       kkt.solve(rhs_x, rhs_y, rhs_z, x2, y2, z2);
-      dtau = (-eta * rtau - dk / it.tau - dot(P.c, x2) - dot(P.b, y2) - dot(P.h, z2)) /
-             (denom_base - it.kappa / it.tau);
+      dtau =
+          (-eta * rtau - dk / it.tau - dot(P.c, x2) - dot(P.b, y2) - dot(P.h, z2)) / (denom_base - it.kappa / it.tau);
       dx = x2;
       dy = y2;
       dz = z2;
@@ -245,8 +245,7 @@ Result solve(const Problem& original, const Settings& set) {
     for (int i = 0; i < m; ++i) ds_target[i] = -ds_target[i] - tmp2[i];
     K.add_identity(ds_target, sigma * mu);
     double dtau, dkappa;
-    direction(1.0 - sigma, ds_target, -it.tau * it.kappa - dtau_a * dkappa_a + sigma * mu, dtau,
-              dkappa);
+    direction(1.0 - sigma, ds_target, -it.tau * it.kappa - dtau_a * dkappa_a + sigma * mu, dtau, dkappa);
     if (!finite(dx) || !finite(dy) || !finite(dz) || !finite(ds) || !std::isfinite(dtau)) {
       status = Status::kSearchDirection;
       message = "the combined direction is not finite";
@@ -265,20 +264,19 @@ Result solve(const Problem& original, const Settings& set) {
       for (int i = 0; i < P.l; ++i) {
         const double prod = (it.s[i] + trial * ds[i]) * (it.z[i] + trial * dz[i]);
         double t = 0.0;
-        if (prod < 0.1 * target_mu) t = 0.1 * target_mu - prod;
-        else if (prod > 10.0 * target_mu) t = std::max(10.0 * target_mu - prod, -10.0 * target_mu);
+        if (prod < 0.1 * target_mu)
+          t = 0.1 * target_mu - prod;
+        else if (prod > 10.0 * target_mu)
+          t = std::max(10.0 * target_mu - prod, -10.0 * target_mu);
         if (t != 0.0) any = true;
         extra[i] += t;
       }
       if (!any) break;
       const Vec keep_dx = dx, keep_dy = dy, keep_dz = dz, keep_ds = ds;
       double ctau, ckappa;
-      direction(1.0 - sigma, extra, -it.tau * it.kappa - dtau_a * dkappa_a + sigma * mu, ctau,
-                ckappa);
+      direction(1.0 - sigma, extra, -it.tau * it.kappa - dtau_a * dkappa_a + sigma * mu, ctau, ckappa);
       const double calpha =
-          finite(dx) && finite(dy) && finite(dz) && finite(ds) && std::isfinite(ctau)
-              ? step_length(ctau, ckappa)
-              : 0.0;
+          finite(dx) && finite(dy) && finite(dz) && finite(ds) && std::isfinite(ctau) ? step_length(ctau, ckappa) : 0.0;
       if (calpha < 1.01 * alpha) {
         dx = keep_dx;
         dy = keep_dy;
@@ -315,16 +313,15 @@ Result solve(const Problem& original, const Settings& set) {
   out.iterations = iter;
   if ((status == Status::kSearchDirection || status == Status::kOutsideCone) && have_kept) {
     it = kept;
-    message = "numerical trouble near the end (" + message +
-              "); the last point meeting the reduced tolerances is returned";
+    message =
+        "numerical trouble near the end (" + message + "); the last point meeting the reduced tolerances is returned";
     status = Status::kOptimal;
   }
   out.log += kkt.summary();
   out.log += '\n';
 
   // Map back: optimal points are divided by tau, certificates are kept as directions.
-  const bool certificate =
-      status == Status::kPrimalInfeasible || status == Status::kDualInfeasible;
+  const bool certificate = status == Status::kPrimalInfeasible || status == Status::kDualInfeasible;
   const double scale = certificate ? 1.0 : it.tau;
   for (Vec* v : {&it.x, &it.y, &it.s, &it.z})
     for (double& e : *v) e /= scale;

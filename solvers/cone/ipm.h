@@ -17,17 +17,17 @@ namespace cone {
 
 struct Settings {
   int max_iterations = 100;
-  double feastol = 1e-9;     // relative primal and dual residuals
-  double abstol = 1e-9;      // duality gap
-  double reltol = 1e-9;      // relative duality gap
+  double feastol = 1e-9;  // relative primal and dual residuals
+  double abstol = 1e-9;   // duality gap
+  double reltol = 1e-9;   // relative duality gap
   // An optimal point met these after numerical trouble in the last steps.
   double reduced_feastol = 1e-8;
   double reduced_gaptol = 5e-9;  // absolute or relative duality gap
-  double verify_tol = 1e-7;  // the final check of an optimal point
+  double verify_tol = 1e-7;      // the final check of an optimal point
   double step_fraction = 0.99;
   int centrality_correctors = 2;  // Gondzio correctors per iteration, at most
   bool equilibrate = true;
-  bool verbose_log = true;   // one log line per iteration
+  bool verbose_log = true;  // one log line per iteration
   // Dense Cholesky of the reduced systems instead of the sparse LDL' of the
   // whole one: for small problems whose cone blocks couple most variables.
   bool dense_linear_algebra = false;

@@ -28,14 +28,10 @@ Problem make(int n, std::vector<double> c, std::vector<cone::Triplet> a, std::ve
 }
 
 // min x1 + 2 x2, x1 + x2 = 1, x >= 0: x = (1, 0), objective 1.
-Problem small_lp() {
-  return make(2, {1, 2}, {{0, 0, 1}, {0, 1, 1}}, {1}, {{0, 0, -1}, {1, 1, -1}}, {0, 0}, 2, {});
-}
+Problem small_lp() { return make(2, {1, 2}, {{0, 0, 1}, {0, 1, 1}}, {1}, {{0, 0, -1}, {1, 1, -1}}, {0, 0}, 2, {}); }
 
 // min -x1 - x2 with |(x1, x2)| <= 1: x = (1/sqrt2, 1/sqrt2), objective -sqrt2.
-Problem small_socp() {
-  return make(2, {-1, -1}, {}, {}, {{1, 0, -1}, {2, 1, -1}}, {1, 0, 0}, 0, {3});
-}
+Problem small_socp() { return make(2, {-1, -1}, {}, {}, {{1, 0, -1}, {2, 1, -1}}, {1, 0, 0}, 0, {3}); }
 
 struct Case {
   const char* name;
@@ -50,28 +46,27 @@ TEST(ConeSolver, KnownOutcomesOfSmallPrograms) {
       {"socp", small_socp(), Status::kOptimal, -std::sqrt(2.0)},
       // A quadratic bound through a rotated cone: min t with t >= x^2 written as
       // |(1 - t, 2x)| <= 1 + t and x = 3: optimum t = 9.
-      {"rotated", make(2, {0, 1}, {{0, 0, 1}}, {3}, {{0, 1, -1}, {1, 1, 1}, {2, 0, -2}},
-                       {1, 1, 0}, 0, {3}),
+      {"rotated", make(2, {0, 1}, {{0, 0, 1}}, {3}, {{0, 1, -1}, {1, 1, 1}, {2, 0, -2}}, {1, 1, 0}, 0, {3}),
        Status::kOptimal, 9.0},
       // x >= 1 and x <= 0.
-      {"primal infeasible", make(1, {1}, {}, {}, {{0, 0, -1}, {1, 0, 1}}, {-1, 0}, 2, {}),
-       Status::kPrimalInfeasible, 0.0},
+      {"primal infeasible", make(1, {1}, {}, {}, {{0, 0, -1}, {1, 0, 1}}, {-1, 0}, 2, {}), Status::kPrimalInfeasible,
+       0.0},
       // min -x with x >= 0.
       {"unbounded", make(1, {-1}, {}, {}, {{0, 0, -1}}, {0}, 1, {}), Status::kDualInfeasible, 0.0},
   };
   for (bool dense : {false, true})
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + (dense ? " (dense)" : " (sparse)"));
-    cone::Settings s;
-    s.dense_linear_algebra = dense;
-    cone::Result r = cone::solve(c.problem, s);
-    EXPECT_EQ(r.status, c.status) << r.message << "\n" << r.log;
-    if (c.status == Status::kOptimal) {
-      EXPECT_NEAR(r.primal_objective, c.objective, 1e-8 * (1 + std::abs(c.objective)));
-      EXPECT_NEAR(r.dual_objective, c.objective, 1e-7 * (1 + std::abs(c.objective)));
-      EXPECT_EQ(cone::verify_solution(c.problem, r.x, 1e-8), "");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (dense ? " (dense)" : " (sparse)"));
+      cone::Settings s;
+      s.dense_linear_algebra = dense;
+      cone::Result r = cone::solve(c.problem, s);
+      EXPECT_EQ(r.status, c.status) << r.message << "\n" << r.log;
+      if (c.status == Status::kOptimal) {
+        EXPECT_NEAR(r.primal_objective, c.objective, 1e-8 * (1 + std::abs(c.objective)));
+        EXPECT_NEAR(r.dual_objective, c.objective, 1e-7 * (1 + std::abs(c.objective)));
+        EXPECT_EQ(cone::verify_solution(c.problem, r.x, 1e-8), "");
+      }
     }
-  }
 }
 
 TEST(ConeSolver, IterationLimitIsNeverReportedAsOptimal) {

@@ -31,8 +31,7 @@ Kkt::Kkt(const Problem& P, const Cones& cones, KktSettings settings)
   for (int j = 0; j < n_; ++j)
     for (int k = P.A.colptr[j]; k < P.A.colptr[j + 1]; ++k) add(j, n_ + P.A.rowind[k], P.A.values[k]);
   for (int j = 0; j < n_; ++j)
-    for (int k = P.G.colptr[j]; k < P.G.colptr[j + 1]; ++k)
-      add(j, zindex_[P.G.rowind[k]], P.G.values[k]);
+    for (int k = P.G.colptr[j]; k < P.G.colptr[j + 1]; ++k) add(j, zindex_[P.G.rowind[k]], P.G.values[k]);
   for (int i = 0; i < p_; ++i) add(n_ + i, n_ + i, 0.0);
   lp_diag_id_ = static_cast<int>(upper_.size());
   for (int i = 0; i < l_; ++i) add(zindex_[i], zindex_[i], -1.0);
@@ -121,11 +120,10 @@ bool Kkt::factor(const Cones& cones) {
   return true;
 }
 
-double newton_residual(const Problem& P, const Cones& cones, const std::vector<double>& x,
-                       const std::vector<double>& y, const std::vector<double>& z,
-                       const std::vector<double>& rx, const std::vector<double>& ry,
-                       const std::vector<double>& rz, std::vector<double>& ex,
-                       std::vector<double>& ey, std::vector<double>& ez) {
+double newton_residual(const Problem& P, const Cones& cones, const std::vector<double>& x, const std::vector<double>& y,
+                       const std::vector<double>& z, const std::vector<double>& rx, const std::vector<double>& ry,
+                       const std::vector<double>& rz, std::vector<double>& ex, std::vector<double>& ey,
+                       std::vector<double>& ez) {
   double err = 0.0;
   std::vector<double> t(static_cast<size_t>(P.n), 0.0);
   P.A.multiply_transpose_add(y, t);
@@ -154,15 +152,13 @@ double newton_residual(const Problem& P, const Cones& cones, const std::vector<d
   return err;
 }
 
-double Kkt::residual(const std::vector<double>& rx, const std::vector<double>& ry,
-                     const std::vector<double>& rz) {
+double Kkt::residual(const std::vector<double>& rx, const std::vector<double>& ry, const std::vector<double>& rz) {
   // res_ = rhs - K sol over x, y, z; the extra unknowns carry no residual.
   vx_.assign(sol_.begin(), sol_.begin() + n_);
   vy_.assign(sol_.begin() + n_, sol_.begin() + n_ + p_);
   vz_.resize(static_cast<size_t>(m_));
   for (int i = 0; i < m_; ++i) vz_[i] = sol_[zindex_[i]];
-  const double err =
-      newton_residual(problem_, *cones_, vx_, vy_, vz_, rx, ry, rz, ex_, ey_, ez_);
+  const double err = newton_residual(problem_, *cones_, vx_, vy_, vz_, rx, ry, rz, ex_, ey_, ez_);
   std::fill(res_.begin(), res_.end(), 0.0);
   std::copy(ex_.begin(), ex_.end(), res_.begin());
   std::copy(ey_.begin(), ey_.end(), res_.begin() + n_);
@@ -170,9 +166,8 @@ double Kkt::residual(const std::vector<double>& rx, const std::vector<double>& r
   return err;
 }
 
-double Kkt::solve(const std::vector<double>& rx, const std::vector<double>& ry,
-                  const std::vector<double>& rz, std::vector<double>& dx,
-                  std::vector<double>& dy, std::vector<double>& dz) {
+double Kkt::solve(const std::vector<double>& rx, const std::vector<double>& ry, const std::vector<double>& rz,
+                  std::vector<double>& dx, std::vector<double>& dy, std::vector<double>& dz) {
   std::fill(rhs_.begin(), rhs_.end(), 0.0);
   std::copy(rx.begin(), rx.end(), rhs_.begin());
   std::copy(ry.begin(), ry.end(), rhs_.begin() + n_);
@@ -208,8 +203,7 @@ double Kkt::solve(const std::vector<double>& rx, const std::vector<double>& ry,
 
 std::string Kkt::summary() const {
   char buf[200];
-  std::snprintf(buf, sizeof buf,
-                "linear system: %d unknowns, %ld factor nonzeros (%s order), %ld refinement steps",
+  std::snprintf(buf, sizeof buf, "linear system: %d unknowns, %ld factor nonzeros (%s order), %ld refinement steps",
                 size(), factor_nonzeros(), ordering(), refinement_steps());
   return buf;
 }

@@ -28,9 +28,8 @@ class LinearSystem {
   virtual bool factor(const Cones& cones) = 0;
   // Solves for the right-hand side (rx, ry, rz); results in dx, dy, dz.
   // Returns the final residual (infinity norm) after refinement.
-  virtual double solve(const std::vector<double>& rx, const std::vector<double>& ry,
-                       const std::vector<double>& rz, std::vector<double>& dx,
-                       std::vector<double>& dy, std::vector<double>& dz) = 0;
+  virtual double solve(const std::vector<double>& rx, const std::vector<double>& ry, const std::vector<double>& rz,
+                       std::vector<double>& dx, std::vector<double>& dy, std::vector<double>& dz) = 0;
   // One line for the solver log: size, fill, refinement.
   virtual std::string summary() const = 0;
 };
@@ -39,9 +38,8 @@ class LinearSystem {
 //   ex = rx - A'y - G'z,  ey = ry - A x,  ez = rz - (G x - W'W z),
 // with W'W applied exactly; returns its infinity norm.
 double newton_residual(const Problem& problem, const Cones& cones, const std::vector<double>& x,
-                       const std::vector<double>& y, const std::vector<double>& z,
-                       const std::vector<double>& rx, const std::vector<double>& ry,
-                       const std::vector<double>& rz, std::vector<double>& ex,
+                       const std::vector<double>& y, const std::vector<double>& z, const std::vector<double>& rx,
+                       const std::vector<double>& ry, const std::vector<double>& rz, std::vector<double>& ex,
                        std::vector<double>& ey, std::vector<double>& ez);
 
 struct KktSettings {
@@ -56,9 +54,8 @@ class Kkt : public LinearSystem {
   Kkt(const Problem& problem, const Cones& cones, KktSettings settings = {});
   bool analysed() const override { return ok_; }
   bool factor(const Cones& cones) override;
-  double solve(const std::vector<double>& rx, const std::vector<double>& ry,
-               const std::vector<double>& rz, std::vector<double>& dx, std::vector<double>& dy,
-               std::vector<double>& dz) override;
+  double solve(const std::vector<double>& rx, const std::vector<double>& ry, const std::vector<double>& rz,
+               std::vector<double>& dx, std::vector<double>& dy, std::vector<double>& dz) override;
   std::string summary() const override;
   long factor_nonzeros() const { return ldl_.factor_nonzeros(); }
   int size() const { return size_; }
@@ -67,20 +64,19 @@ class Kkt : public LinearSystem {
 
  private:
   // Residual of the unexpanded system for the solution held in sol_.
-  double residual(const std::vector<double>& rx, const std::vector<double>& ry,
-                  const std::vector<double>& rz);
+  double residual(const std::vector<double>& rx, const std::vector<double>& ry, const std::vector<double>& rz);
 
   KktSettings set_;
   const Problem& problem_;
   const Cones* cones_ = nullptr;
   int n_, p_, m_, l_, size_ = 0;
-  std::vector<int> zindex_;    // cone row -> unknown
-  std::vector<int> socbase_;   // first unknown of each cone block
+  std::vector<int> zindex_;                  // cone row -> unknown
+  std::vector<int> socbase_;                 // first unknown of each cone block
   std::vector<int> colptr_, rowind_, slot_;  // full pattern; slot = id of the upper entry
-  std::vector<int> diagpos_;   // position of each diagonal entry
-  std::vector<double> upper_;  // values by id
-  std::vector<double> full_;   // unregularised values in the full pattern
-  std::vector<double> reg_;    // regularised values handed to the factorisation
+  std::vector<int> diagpos_;                 // position of each diagonal entry
+  std::vector<double> upper_;                // values by id
+  std::vector<double> full_;                 // unregularised values in the full pattern
+  std::vector<double> reg_;                  // regularised values handed to the factorisation
   std::vector<signed char> sign_;
   // ids of the entries that change with the scaling
   int lp_diag_id_ = 0;

@@ -1,7 +1,7 @@
 #include "cone/ldl.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 
 extern "C" {
 #include <amd.h>
@@ -22,8 +22,10 @@ bool LdlFactor::analyse(int n, const std::vector<int>& colptr, const std::vector
   for (int k : last) keep[k] = -1;
   int kept = 0;
   for (int j = 0; j < n; ++j)
-    if (keep[j] == 0) keep[j] = kept++;
-    else keep[j] = -1;
+    if (keep[j] == 0)
+      keep[j] = kept++;
+    else
+      keep[j] = -1;
   std::vector<int> sp(static_cast<size_t>(kept) + 1, 0), si, sub(static_cast<size_t>(kept), 0);
   si.reserve(rowind.size());
   for (int j = 0; j < n; ++j) {
@@ -34,8 +36,7 @@ bool LdlFactor::analyse(int n, const std::vector<int>& colptr, const std::vector
   }
   double control[AMD_CONTROL], info[AMD_INFO];
   amd_defaults(control);
-  if (kept > 0 && amd_order(kept, sp.data(), si.data(), sub.data(), control, info) < AMD_OK)
-    return false;
+  if (kept > 0 && amd_order(kept, sp.data(), si.data(), sub.data(), control, info) < AMD_OK) return false;
   std::vector<int> original;
   original.reserve(static_cast<size_t>(kept));
   for (int j = 0; j < n; ++j)
@@ -72,13 +73,12 @@ void LdlFactor::symbolic() {
   lnz_.assign(static_cast<size_t>(n), 0);
   flag_.assign(static_cast<size_t>(n), 0);
   if (n > 0)
-    ldl_symbolic(n, ap_.data(), ai_.data(), lp_.data(), parent_.data(), lnz_.data(),
-                 flag_.data(), perm_.data(), pinv_.data());
+    ldl_symbolic(n, ap_.data(), ai_.data(), lp_.data(), parent_.data(), lnz_.data(), flag_.data(), perm_.data(),
+                 pinv_.data());
   lnz_total_ = lp_[n];
 }
 
-int LdlFactor::factor(const std::vector<double>& ax, const std::vector<signed char>& sign,
-                      double eps, double delta) {
+int LdlFactor::factor(const std::vector<double>& ax, const std::vector<signed char>& sign, double eps, double delta) {
   // Up-looking factorisation (as SuiteSparse ldl_numeric), row k of L from
   // the elimination tree, with the dynamic regularisation of each pivot.
   int regularised = 0;

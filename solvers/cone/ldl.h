@@ -16,15 +16,14 @@ class LdlFactor {
   // in `last` are eliminated last in AMD's order, in that order (the dense
   // extra unknowns of the cone blocks, whose pivots only keep their expected
   // signs there). Returns false when the ordering fails.
-  bool analyse(int n, const std::vector<int>& colptr, const std::vector<int>& rowind,
-               const std::vector<int>& last = {}, const std::vector<int>& alternative = {});
+  bool analyse(int n, const std::vector<int>& colptr, const std::vector<int>& rowind, const std::vector<int>& last = {},
+               const std::vector<int>& alternative = {});
   // Which order was kept: "amd" or "alternative".
   const char* ordering() const { return ordering_; }
   // Factors the matrix with these values (same pattern as analyse).
   // `sign` gives the expected sign of each pivot (+1 or -1).
   // Returns the number of pivots that had to be regularised.
-  int factor(const std::vector<double>& values, const std::vector<signed char>& sign,
-             double eps, double delta);
+  int factor(const std::vector<double>& values, const std::vector<signed char>& sign, double eps, double delta);
   // Solves in place.
   void solve(std::vector<double>& b) const;
   long factor_nonzeros() const { return lnz_total_; }

@@ -13,8 +13,7 @@ void SparseMatrix::multiply_add(const std::vector<double>& x, std::vector<double
   }
 }
 
-void SparseMatrix::multiply_transpose_add(const std::vector<double>& x,
-                                          std::vector<double>& y) const {
+void SparseMatrix::multiply_transpose_add(const std::vector<double>& x, std::vector<double>& y) const {
   for (int j = 0; j < cols; ++j) {
     double sum = 0.0;
     for (int k = colptr[j]; k < colptr[j + 1]; ++k) sum += values[k] * x[rowind[k]];
@@ -23,9 +22,8 @@ void SparseMatrix::multiply_transpose_add(const std::vector<double>& x,
 }
 
 SparseMatrix from_triplets(int rows, int cols, std::vector<Triplet> entries) {
-  std::sort(entries.begin(), entries.end(), [](const Triplet& a, const Triplet& b) {
-    return a.col != b.col ? a.col < b.col : a.row < b.row;
-  });
+  std::sort(entries.begin(), entries.end(),
+            [](const Triplet& a, const Triplet& b) { return a.col != b.col ? a.col < b.col : a.row < b.row; });
   SparseMatrix m;
   m.rows = rows;
   m.cols = cols;

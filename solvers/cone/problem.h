@@ -33,14 +33,14 @@ struct Triplet {
 SparseMatrix from_triplets(int rows, int cols, std::vector<Triplet> entries);
 
 struct Problem {
-  int n = 0;                 // variables
-  std::vector<double> c;     // n
-  SparseMatrix A;            // p x n
-  std::vector<double> b;     // p
-  SparseMatrix G;            // m x n
-  std::vector<double> h;     // m
-  int l = 0;                 // nonnegative orthant dimension (first rows of G)
-  std::vector<int> soc;      // second-order cone sizes, in row order after the orthant
+  int n = 0;              // variables
+  std::vector<double> c;  // n
+  SparseMatrix A;         // p x n
+  std::vector<double> b;  // p
+  SparseMatrix G;         // m x n
+  std::vector<double> h;  // m
+  int l = 0;              // nonnegative orthant dimension (first rows of G)
+  std::vector<int> soc;   // second-order cone sizes, in row order after the orthant
 
   int p() const { return static_cast<int>(b.size()); }
   int m() const { return static_cast<int>(h.size()); }

@@ -34,8 +34,7 @@ class Tokens {
     std::string_view w = word();
     int v = 0;
     auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
-    if (ec != std::errc() || p != w.data() + w.size())
-      fail("'" + std::string(w) + "' is not an integer");
+    if (ec != std::errc() || p != w.data() + w.size()) fail("'" + std::string(w) + "' is not an integer");
     return v;
   }
   int count() {
@@ -47,8 +46,7 @@ class Tokens {
     std::string_view w = word();
     double v = 0;
     auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
-    if (ec != std::errc() || p != w.data() + w.size())
-      fail("'" + std::string(w) + "' is not a number");
+    if (ec != std::errc() || p != w.data() + w.size()) fail("'" + std::string(w) + "' is not a number");
     return v;
   }
   bool at_end() {
@@ -137,17 +135,15 @@ std::string read_whole_file(const std::string& path) {
 void write_whole_file(const std::string& path, const std::string& text) {
   File f(std::fopen(path.c_str(), "wb"));
   if (!f) throw std::runtime_error("cannot open " + path + " for writing");
-  if (std::fwrite(text.data(), 1, text.size(), f.get()) != text.size() ||
-      std::fflush(f.get()) != 0)
+  if (std::fwrite(text.data(), 1, text.size(), f.get()) != text.size() || std::fflush(f.get()) != 0)
     throw std::runtime_error("cannot write " + path);
 }
 
 void write_problem(const std::string& path, const Problem& P) {
   std::string out;
   out.reserve(static_cast<size_t>(P.A.nnz() + P.G.nnz()) * 24 + 64);
-  out += "cone-program\nn " + std::to_string(P.n) + " p " + std::to_string(P.p()) + " m " +
-         std::to_string(P.m()) + " l " + std::to_string(P.l) + " soc " +
-         std::to_string(P.soc.size());
+  out += "cone-program\nn " + std::to_string(P.n) + " p " + std::to_string(P.p()) + " m " + std::to_string(P.m()) +
+         " l " + std::to_string(P.l) + " soc " + std::to_string(P.soc.size());
   for (int q : P.soc) out += " " + std::to_string(q);
   out += '\n';
   append_values(out, "c", P.c);

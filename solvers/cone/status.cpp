@@ -10,13 +10,20 @@ int code(Status s) { return static_cast<int>(s); }
 
 std::string describe(Status s) {
   switch (s) {
-    case Status::kOptimal: return "optimal";
-    case Status::kPrimalInfeasible: return "primal infeasible";
-    case Status::kDualInfeasible: return "dual infeasible (unbounded)";
-    case Status::kIterationLimit: return "iteration limit reached";
-    case Status::kSearchDirection: return "numerical problem in the search direction";
-    case Status::kOutsideCone: return "numerical problem: iterate outside the cone";
-    case Status::kUnknown: return "unknown problem";
+    case Status::kOptimal:
+      return "optimal";
+    case Status::kPrimalInfeasible:
+      return "primal infeasible";
+    case Status::kDualInfeasible:
+      return "dual infeasible (unbounded)";
+    case Status::kIterationLimit:
+      return "iteration limit reached";
+    case Status::kSearchDirection:
+      return "numerical problem in the search direction";
+    case Status::kOutsideCone:
+      return "numerical problem: iterate outside the cone";
+    case Status::kUnknown:
+      return "unknown problem";
   }
   return "unknown problem";
 }

@@ -77,8 +77,8 @@ struct Small {
   }
 };
 
-bool build_small(const ReducedForm& f, const WorkingSet& w, const Vec& range, const Vec& rhs_o,
-                 const Vec& pe, Small& s) {
+bool build_small(const ReducedForm& f, const WorkingSet& w, const Vec& range, const Vec& rhs_o, const Vec& pe,
+                 Small& s) {
   const int n = w.size(), no = static_cast<int>(f.orow.size());
   Eigen::VectorXd p(n);
   for (int a = 0; a < n; ++a) p[a] = pe[w.members()[a]];
@@ -123,8 +123,7 @@ bool build_small(const ReducedForm& f, const WorkingSet& w, const Vec& range, co
   for (int b = 0; b < n; ++b) {
     const int k = w.members()[b];
     P.c[b] = f.cx[k];
-    for (int e = f.ao.colptr[k]; e < f.ao.colptr[k + 1]; ++e)
-      a.push_back({f.ao.rowind[e], b, f.ao.values[e]});
+    for (int e = f.ao.colptr[k]; e < f.ao.colptr[k + 1]; ++e) a.push_back({f.ao.rowind[e], b, f.ao.values[e]});
   }
   P.A = from_triplets(no, n, std::move(a));
   P.b = rhs_o;
@@ -184,14 +183,12 @@ std::vector<int> first_set(const ReducedForm& f, const WorkingSetSettings& ws) {
 
 }  // namespace
 
-Result solve_working_set(const Problem& P, const ReducedForm& f, const Settings& settings,
-                         const WorkingSetSettings& ws, bool& solved) {
+Result solve_working_set(const Problem& P, const ReducedForm& f, const Settings& settings, const WorkingSetSettings& ws,
+                         bool& solved) {
   const auto t0 = std::chrono::steady_clock::now();
   solved = false;
   Result out;
-  auto elapsed = [&] {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  };
+  auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); };
   const int nx = f.nx, no = static_cast<int>(f.orow.size());
 
   // The base point: every x at its lower bound.
@@ -226,8 +223,7 @@ Result solve_working_set(const Problem& P, const ReducedForm& f, const Settings&
   Vec z1, rc, e0perp, u(static_cast<size_t>(nx), 0.0);
   int total_iterations = 0;
   append_line(out.log, "working set over %d bounded and %d dependent variables", nx, f.ng);
-  append_line(out.log, "%5s %6s %5s %16s %10s %7s", "round", "set", "iter", "objective",
-              "priced in", "time");
+  append_line(out.log, "%5s %6s %5s %16s %10s %7s", "round", "set", "iter", "objective", "priced in", "time");
   for (int round = 1;; ++round) {
     if (round > ws.max_rounds) {
       append_line(out.log, "working set: no settlement within %d rounds", ws.max_rounds);
@@ -252,8 +248,8 @@ Result solve_working_set(const Problem& P, const ReducedForm& f, const Settings&
     total_iterations += r.iterations;
     const bool optimal = r.status == Status::kOptimal;
     if (!optimal && r.status != Status::kPrimalInfeasible) {
-      append_line(out.log, "working set: the set's problem ended with status %d (%s)",
-                  code(r.status), r.message.c_str());
+      append_line(out.log, "working set: the set's problem ended with status %d (%s)", code(r.status),
+                  r.message.c_str());
       return out;
     }
     // Cone duals over the whole space: z1 = C_W R^+ z_vec + z_last e0perp / sqrt(kappa)
@@ -286,11 +282,10 @@ Result solve_working_set(const Problem& P, const ReducedForm& f, const Settings&
       if (rc[k] < -1e-13 * (1.0 + scale)) entering.push_back({rc[k], k});
     }
     const double objective = optimal ? r.primal_objective : 0.0;
-    const bool settled =
-        optimal ? !(gain < -ws.improvement_tol * (1.0 + std::abs(objective))) : entering.empty();
+    const bool settled = optimal ? !(gain < -ws.improvement_tol * (1.0 + std::abs(objective))) : entering.empty();
     const int add = std::min<int>(static_cast<int>(entering.size()), ws.max_added);
-    append_line(out.log, "%5d %6d %5d %+16.9e %10d %7.3f", round, n, r.iterations, objective,
-                settled ? 0 : add, elapsed());
+    append_line(out.log, "%5d %6d %5d %+16.9e %10d %7.3f", round, n, r.iterations, objective, settled ? 0 : add,
+                elapsed());
     if (settled || add == 0) break;
     if (w.size() + add > ws.max_set) {
       append_line(out.log, "working set: the set would exceed %d variables", ws.max_set);
@@ -330,8 +325,7 @@ Result solve_working_set(const Problem& P, const ReducedForm& f, const Settings&
     for (int b = 0; b < n; ++b) {
       const int k = w.members()[b];
       out.z[f.lower_row[k]] = r.z[s.lo_row[b]] / -f.lower_coef[k];
-      if (s.hi_row[b] >= 0 && f.upper_row[k] >= 0)
-        out.z[f.upper_row[k]] = r.z[s.hi_row[b]] / f.upper_coef[k];
+      if (s.hi_row[b] >= 0 && f.upper_row[k] >= 0) out.z[f.upper_row[k]] = r.z[s.hi_row[b]] / f.upper_coef[k];
     }
     out.z[f.cone_row] = r.z[s.problem.l];
     for (int i = 0; i + 1 < f.q; ++i) out.z[f.cone_row + 1 + i] = z1[i];

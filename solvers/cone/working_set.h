@@ -41,7 +41,6 @@ Result solve_working_set(const Problem& problem, const ReducedForm& form, const 
 
 // The whole engine as the solver program uses it: the working set when the
 // problem has the reduced shape and it settles the problem, else solve().
-Result solve_any(const Problem& problem, const Settings& settings = {},
-                 const WorkingSetSettings& ws = {});
+Result solve_any(const Problem& problem, const Settings& settings = {}, const WorkingSetSettings& ws = {});
 
 }  // namespace cone

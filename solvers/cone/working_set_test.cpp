@@ -50,24 +50,20 @@ TEST(ReducedForm, RefusesOtherShapesAndTheyAreSolvedWhole) {
     const char* why;
   };
   const Case cases[] = {
-      {"dependent variable in the objective", [](Problem& P) { P.c[2] = 0.5; },
-       "objective coefficient"},
+      {"dependent variable in the objective", [](Problem& P) { P.c[2] = 0.5; }, "objective coefficient"},
       {"first cone row not constant",
        [](Problem& P) {
-         P.G = cone::from_triplets(
-             6, 3, {{0, 0, -1}, {1, 0, 1}, {2, 1, -1}, {3, 1, 1}, {4, 2, 0.1}, {5, 2, -1}});
+         P.G = cone::from_triplets(6, 3, {{0, 0, -1}, {1, 0, 1}, {2, 1, -1}, {3, 1, 1}, {4, 2, 0.1}, {5, 2, -1}});
        },
        "first row"},
       {"orthant row of two entries",
        [](Problem& P) {
-         P.G = cone::from_triplets(
-             6, 3, {{0, 0, -1}, {0, 1, -1}, {1, 0, 1}, {2, 1, -1}, {3, 1, 1}, {5, 2, -1}});
+         P.G = cone::from_triplets(6, 3, {{0, 0, -1}, {0, 1, -1}, {1, 0, 1}, {2, 1, -1}, {3, 1, 1}, {5, 2, -1}});
        },
        "simple bound"},
       {"no cone",
        [](Problem& P) {
-         P.G =
-             cone::from_triplets(4, 3, {{0, 0, -1}, {1, 0, 1}, {2, 1, -1}, {3, 1, 1}, {3, 2, 0.0}});
+         P.G = cone::from_triplets(4, 3, {{0, 0, -1}, {1, 0, 1}, {2, 1, -1}, {3, 1, 1}, {3, 2, 0.0}});
          P.h.resize(4);
          P.soc.clear();
        },

@@ -40,8 +40,8 @@ int main(int argc, char** argv) {
     std::snprintf(tail, sizeof tail,
                   "status %d: %s (%s)\ndual objective = %.15g\nresiduals: primal %.3e, dual "
                   "%.3e, gap %.3e\nsolve time %.6f s\n",
-                  info.status, cone::describe(r.status).c_str(), r.message.c_str(),
-                  r.dual_objective, r.primal_residual, r.dual_residual, r.gap, r.seconds);
+                  info.status, cone::describe(r.status).c_str(), r.message.c_str(), r.dual_objective, r.primal_residual,
+                  r.dual_residual, r.gap, r.seconds);
     info.log += tail;
     cone::write_vector(argv[3], r.x);
     cone::write_vector(argv[4], r.y);

@@ -58,8 +58,8 @@ ChildOutcome run_child(const std::string& program, const std::vector<std::string
     if (!out.started) out.error = "cannot start " + program;
   } else {
     out.started = true;
-    out.error = program + " ended abnormally (signal " +
-                std::to_string(WIFSIGNALED(status) ? WTERMSIG(status) : 0) + ")";
+    out.error =
+        program + " ended abnormally (signal " + std::to_string(WIFSIGNALED(status) ? WTERMSIG(status) : 0) + ")";
   }
   return out;
 }

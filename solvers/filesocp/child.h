@@ -10,7 +10,7 @@ struct ChildOutcome {
   bool started = false;
   int exit_code = -1;  // valid when it exited normally
   bool exited = false;
-  std::string error;   // why it did not start or ended abnormally
+  std::string error;  // why it did not start or ended abnormally
 };
 
 ChildOutcome run_child(const std::string& program, const std::vector<std::string>& args);

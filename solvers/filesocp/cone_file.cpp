@@ -15,9 +15,7 @@ std::vector<std::string_view> fields(std::string_view line) {
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
     if (i >= line.size()) break;
     size_t start = i;
-    while (i < line.size() && line[i] != ',' && line[i] != ' ' && line[i] != '\t' &&
-           line[i] != '\r')
-      ++i;
+    while (i < line.size() && line[i] != ',' && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
     out.push_back(line.substr(start, i - start));
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
     if (i < line.size() && line[i] == ',') ++i;
@@ -49,8 +47,8 @@ ConeRecords read_cone_file(const std::string& path, bool with_min) {
     };
     const size_t needed = with_min ? 6 : 5;
     if (f.size() < needed)
-      fail("expected " + std::to_string(needed) + " values (I,FEMALE,MALE,EBV,MAX" +
-           (with_min ? ",MIN" : "") + ") but found " + std::to_string(f.size()));
+      fail("expected " + std::to_string(needed) + " values (I,FEMALE,MALE,EBV,MAX" + (with_min ? ",MIN" : "") +
+           ") but found " + std::to_string(f.size()));
     auto integer = [&](std::string_view w, const char* name) {
       long v = 0;
       auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
@@ -61,8 +59,7 @@ ConeRecords read_cone_file(const std::string& path, bool with_min) {
     const long index = integer(f[0], "record number");
     const long expected = r.count() + 1;
     if (index != expected)
-      fail("record number " + std::to_string(index) + " where " + std::to_string(expected) +
-           " was expected");
+      fail("record number " + std::to_string(index) + " where " + std::to_string(expected) + " was expected");
     const long mother = integer(f[1], "FEMALE"), father = integer(f[2], "MALE");
     for (long parent : {mother, father})
       if (parent < 0 || parent >= index)

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cmath>
@@ -38,16 +37,14 @@ struct Outcome {
 };
 
 // Runs the whole chain in a temporary folder; `limit` is the status number 1/(2C).
-Outcome run_chain(const testing_support::TempDir& dir, const std::string& cone_text,
-                  const std::string& limit, long nx, int minflag = 0,
-                  std::string wrapper = bin_dir() + "/ecos-wrapper.exe") {
+Outcome run_chain(const testing_support::TempDir& dir, const std::string& cone_text, const std::string& limit, long nx,
+                  int minflag = 0, std::string wrapper = bin_dir() + "/ecos-wrapper.exe") {
   dir.write("t_socp_in.txt", cone_text);
   Outcome o;
-  o.exit_code = filesocp::run({std::to_string(minflag), limit, std::to_string(nx),
-                               dir.file("t_socp_in.txt"), dir.file("t_socp_out.txt"), wrapper,
-                               dir.file("ecos-input.txt"), dir.file("ecos-info.txt"),
-                               dir.file("ecos-x.txt"), dir.file("ecos-y.txt"),
-                               dir.file("ecos-z.txt")});
+  o.exit_code =
+      filesocp::run({std::to_string(minflag), limit, std::to_string(nx), dir.file("t_socp_in.txt"),
+                     dir.file("t_socp_out.txt"), wrapper, dir.file("ecos-input.txt"), dir.file("ecos-info.txt"),
+                     dir.file("ecos-x.txt"), dir.file("ecos-y.txt"), dir.file("ecos-z.txt")});
   cone::read_info_status(dir.file("ecos-info.txt"), o.status);
   o.info = dir.read("ecos-info.txt");
   std::istringstream in(dir.read("t_socp_out.txt"));
@@ -62,9 +59,7 @@ Outcome run_chain(const testing_support::TempDir& dir, const std::string& cone_t
   return o;
 }
 
-std::string text(const Pedigree& p, bool with_min = false) {
-  return filesocp_testing::cone_file_text(p, with_min);
-}
+std::string text(const Pedigree& p, bool with_min = false) { return filesocp_testing::cone_file_text(p, with_min); }
 
 Pedigree founders(long max1, long max2, long min1 = 0) {
   Pedigree p;
@@ -171,8 +166,8 @@ TEST(Filesocp, RefusalsNameTheFaultAndGiveStatusMinusSeven) {
   const std::string good = text(founders(10, 10));
   const Case cases[] = {
       {"missing cone file", "", bin_dir() + "/ecos-wrapper.exe", "cannot open"},
-      {"parent after progeny", "Header\n1,0,2,1.0,3\n2,0,0,1.0,3\n",
-       bin_dir() + "/ecos-wrapper.exe", "line 2: parent 2 of record 1 is not numbered below"},
+      {"parent after progeny", "Header\n1,0,2,1.0,3\n2,0,0,1.0,3\n", bin_dir() + "/ecos-wrapper.exe",
+       "line 2: parent 2 of record 1 is not numbered below"},
       {"bad value", "Header\n1,0,0,x1.5,3\n", bin_dir() + "/ecos-wrapper.exe", "EBV 'x1.5'"},
       {"wrapper missing", good, "/nonexistent/ecos-wrapper.exe", "cannot start"},
   };
@@ -181,9 +176,9 @@ TEST(Filesocp, RefusalsNameTheFaultAndGiveStatusMinusSeven) {
     testing_support::TempDir dir;
     Outcome o;
     if (c.cone_text.empty()) {
-      o.exit_code = filesocp::run({"0", "1.6", "10", dir.file("none.txt"), dir.file("out.txt"),
-                                   c.wrapper, dir.file("in"), dir.file("ecos-info.txt"),
-                                   dir.file("x"), dir.file("y"), dir.file("z")});
+      o.exit_code =
+          filesocp::run({"0", "1.6", "10", dir.file("none.txt"), dir.file("out.txt"), c.wrapper, dir.file("in"),
+                         dir.file("ecos-info.txt"), dir.file("x"), dir.file("y"), dir.file("z")});
       cone::read_info_status(dir.file("ecos-info.txt"), o.status);
       o.info = dir.read("ecos-info.txt");
     } else {
@@ -265,8 +260,10 @@ TEST(Filesocp, SimulatedSelectionsMeetTheirConstraints) {
       const double theta = filesocp_testing::coancestry(a, o.share, nx);
       const double cc = 1.0 / (2.0 * std::stod(limit));
       EXPECT_LE(theta, cc * (1 + 1e-7));
-      if (free_theta > cc) EXPECT_GE(theta, cc * (1 - 1e-6));
-      else EXPECT_NEAR(theta, free_theta, 1e-6);
+      if (free_theta > cc)
+        EXPECT_GE(theta, cc * (1 - 1e-6));
+      else
+        EXPECT_NEAR(theta, free_theta, 1e-6);
     }
   }
 }
@@ -276,8 +273,7 @@ TEST(Filesocp, SimulatedSelectionsMeetTheirConstraints) {
 double dense_optimum(const Pedigree& p, double nx, double limit_c) {
   auto a = filesocp_testing::tabular(p);
   const int n = p.count();
-  std::vector<std::vector<double>> l(static_cast<size_t>(n) + 1,
-                                     std::vector<double>(static_cast<size_t>(n) + 1, 0.0));
+  std::vector<std::vector<double>> l(static_cast<size_t>(n) + 1, std::vector<double>(static_cast<size_t>(n) + 1, 0.0));
   for (int j = 1; j <= n; ++j) {
     double d = a[j][j];
     for (int k = 1; k < j; ++k) d -= l[j][k] * l[j][k];
@@ -331,8 +327,8 @@ TEST(Filesocp, ObjectiveMatchesADenseFormulation) {
     // The working set, which the programs keep for larger problems, agrees too.
     const filesocp::Formulation f = filesocp_testing::formulate(p, 20, 0.125);
     bool solved = false;
-    const cone::Result ws = cone::solve_working_set(f.problem, *cone::recognise(f.problem),
-                                                    cone::Settings{}, {}, solved);
+    const cone::Result ws =
+        cone::solve_working_set(f.problem, *cone::recognise(f.problem), cone::Settings{}, {}, solved);
     ASSERT_TRUE(solved) << ws.log;
     EXPECT_NEAR(ws.primal_objective, dense, 1e-8 * std::abs(dense));
   }

@@ -13,17 +13,17 @@ std::string obvious_infeasibility(const ConeRecords& r, long nx) {
     if (r.max[i] <= 0) continue;
     long lo = std::max(0L, r.min[i]);
     if (lo > r.max[i])
-      return "record " + std::to_string(i) + " has MIN " + std::to_string(r.min[i]) +
-             " above its MAX " + std::to_string(r.max[i]);
+      return "record " + std::to_string(i) + " has MIN " + std::to_string(r.min[i]) + " above its MAX " +
+             std::to_string(r.max[i]);
     sum_max += r.max[i];
     sum_min += lo;
   }
   if (sum_max < nx)
-    return "the maxima add up to " + std::to_string(static_cast<long long>(sum_max)) +
-           ", below the census size " + std::to_string(nx);
+    return "the maxima add up to " + std::to_string(static_cast<long long>(sum_max)) + ", below the census size " +
+           std::to_string(nx);
   if (sum_min > nx)
-    return "the minima add up to " + std::to_string(static_cast<long long>(sum_min)) +
-           ", above the census size " + std::to_string(nx);
+    return "the minima add up to " + std::to_string(static_cast<long long>(sum_min)) + ", above the census size " +
+           std::to_string(nx);
   return {};
 }
 
@@ -102,8 +102,7 @@ std::vector<double> shares(const Formulation& f, const ConeRecords& r, const std
   std::vector<double> out(static_cast<size_t>(r.count()) + 1, 0.0);
   for (size_t k = 0; k < f.candidates.size(); ++k) {
     const int i = f.candidates[k];
-    out[i] = std::clamp(x[k], static_cast<double>(std::max(0L, r.min[i])),
-                        static_cast<double>(r.max[i]));
+    out[i] = std::clamp(x[k], static_cast<double>(std::max(0L, r.min[i])), static_cast<double>(r.max[i]));
   }
   return out;
 }

@@ -27,7 +27,6 @@ Formulation formulate(const ConeRecords& records, long nx, double limit_c);
 
 // Shares per record (index 0..NT, 0 for non-candidates) from the solver's x,
 // pulled into their bounds where they miss them by rounding only.
-std::vector<double> shares(const Formulation& f, const ConeRecords& records,
-                           const std::vector<double>& x);
+std::vector<double> shares(const Formulation& f, const ConeRecords& records, const std::vector<double>& x);
 
 }  // namespace filesocp

@@ -5,6 +5,4 @@
 
 #include "filesocp/run.h"
 
-int main(int argc, char** argv) {
-  return filesocp::run(std::vector<std::string>(argv + 1, argv + argc));
-}
+int main(int argc, char** argv) { return filesocp::run(std::vector<std::string>(argv + 1, argv + argc)); }

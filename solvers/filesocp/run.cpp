@@ -46,16 +46,13 @@ int solve(const std::vector<std::string>& a) {
   const double minflag = parse_number(a[0], "MINFLAG");
   const double status_number = parse_number(a[1], "LIMIT");
   const double nx_value = parse_number(a[2], "NX");
-  if (minflag != 0.0 && minflag != 1.0)
-    throw Refusal(-7, "argument MINFLAG '" + a[0] + "' is neither 0 nor 1");
-  if (!(status_number > 0.0))
-    throw Refusal(-7, "argument LIMIT '" + a[1] + "' is not a positive status number");
+  if (minflag != 0.0 && minflag != 1.0) throw Refusal(-7, "argument MINFLAG '" + a[0] + "' is neither 0 nor 1");
+  if (!(status_number > 0.0)) throw Refusal(-7, "argument LIMIT '" + a[1] + "' is not a positive status number");
   if (!(nx_value >= 1.0) || nx_value != std::floor(nx_value) || nx_value > 2e9)
     throw Refusal(-7, "argument NX '" + a[2] + "' is not a positive whole number");
   const long nx = static_cast<long>(nx_value);
   const double limit_c = 1.0 / (2.0 * status_number);
-  const std::string &cone_file = a[3], &prop_file = a[4], &wrapper = a[5], &input = a[6],
-                    &info = a[7], &xfile = a[8];
+  const std::string &cone_file = a[3], &prop_file = a[4], &wrapper = a[5], &input = a[6], &info = a[7], &xfile = a[8];
 
   ConeRecords records;
   try {
@@ -75,8 +72,8 @@ int solve(const std::vector<std::string>& a) {
   if (status != 0) return 1;
   std::vector<double> x = cone::read_vector(xfile);
   if (x.size() != static_cast<size_t>(f.problem.n))
-    throw Refusal(-7, xfile + " holds " + std::to_string(x.size()) + " values where " +
-                          std::to_string(f.problem.n) + " were expected");
+    throw Refusal(-7, xfile + " holds " + std::to_string(x.size()) + " values where " + std::to_string(f.problem.n) +
+                          " were expected");
   // The wrapper checked its solution; check the selection once more in its own terms.
   std::string fault = cone::verify_solution(f.problem, x, 1e-7);
   if (!fault.empty()) throw Refusal(-7, "the solver's shares fail their check: " + fault);

@@ -57,8 +57,7 @@ inline std::string cone_file_text(const Pedigree& p, bool with_min) {
   std::string out = "Header line - skipped\n";
   char buf[160];
   for (int i = 1; i <= p.count(); ++i) {
-    std::snprintf(buf, sizeof buf, "%d,%d,%d,%.6f,%ld", i, p.female[i], p.male[i], p.ebv[i],
-                  p.max[i]);
+    std::snprintf(buf, sizeof buf, "%d,%d,%d,%.6f,%ld", i, p.female[i], p.male[i], p.ebv[i], p.max[i]);
     out += buf;
     if (with_min) out += "," + std::to_string(p.min[i]);
     out += '\n';
@@ -69,8 +68,7 @@ inline std::string cone_file_text(const Pedigree& p, bool with_min) {
 // Dense numerator relationship matrix, records 1..n (row/column 0 unused).
 inline std::vector<std::vector<double>> tabular(const Pedigree& p) {
   const int n = p.count();
-  std::vector<std::vector<double>> a(static_cast<size_t>(n) + 1,
-                                     std::vector<double>(static_cast<size_t>(n) + 1, 0.0));
+  std::vector<std::vector<double>> a(static_cast<size_t>(n) + 1, std::vector<double>(static_cast<size_t>(n) + 1, 0.0));
   for (int i = 1; i <= n; ++i) {
     const int f = p.female[i], m = p.male[i];
     for (int j = 1; j < i; ++j) {
@@ -85,8 +83,7 @@ inline std::vector<std::vector<double>> tabular(const Pedigree& p) {
 }
 
 // Group coancestry c'Ac/2 of shares of nx.
-inline double coancestry(const std::vector<std::vector<double>>& a,
-                         const std::vector<double>& share, double nx) {
+inline double coancestry(const std::vector<std::vector<double>>& a, const std::vector<double>& share, double nx) {
   double sum = 0.0;
   for (size_t i = 1; i < share.size(); ++i) {
     if (share[i] == 0.0) continue;

@@ -48,8 +48,7 @@ TEST(WorkingSet, OperatorsCarryTheCandidatesRelationshipMatrix) {
     form->apply_c(unit, cu);
     form->apply_ct(cu, qu);
     unit[j] = 0.0;
-    for (int k = 0; k < form->nx; ++k)
-      EXPECT_NEAR(qu[k], a[f.candidates[k]][f.candidates[j]], 1e-12) << j << ", " << k;
+    for (int k = 0; k < form->nx; ++k) EXPECT_NEAR(qu[k], a[f.candidates[k]][f.candidates[j]], 1e-12) << j << ", " << k;
   }
 }
 
@@ -75,13 +74,11 @@ TEST(WorkingSet, SettlesSelectionsAsTheWholeSolveDoes) {
       for (const Variant& v : variants) {
         SCOPED_TRACE(testing::Message() << "seed " << seed << ", C " << c << ", " << v.name);
         bool solved = false;
-        const cone::Result r =
-            cone::solve_working_set(f.problem, *form, cone::Settings{}, v.ws, solved);
+        const cone::Result r = cone::solve_working_set(f.problem, *form, cone::Settings{}, v.ws, solved);
         ASSERT_TRUE(solved) << r.log;
         ASSERT_EQ(r.status, whole.status) << r.log << whole.message;
         if (r.status != cone::Status::kOptimal) continue;
-        EXPECT_NEAR(r.primal_objective, whole.primal_objective,
-                    1e-9 * std::abs(whole.primal_objective));
+        EXPECT_NEAR(r.primal_objective, whole.primal_objective, 1e-9 * std::abs(whole.primal_objective));
         EXPECT_EQ(cone::verify_solution(f.problem, r.x, 1e-8), "");
         expect_dual_feasible(f.problem, r);
         EXPECT_NEAR(r.dual_objective, r.primal_objective, 1e-7 * std::abs(r.primal_objective));

@@ -1,4 +1,4 @@
-#include "coancestry_floor.h"
+#include "quorv/coancestry_floor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,8 +76,10 @@ double CoancestryFloor::convex_lower(const Fixing& fix, const Eigen::VectorXd& d
     order.clear();
     s = Eigen::VectorXd::Zero(n);
     for (int i = 0; i < n; ++i) {
-      if (fix[static_cast<size_t>(i)] == 1) s[i] = 1.0;
-      else if (fix[static_cast<size_t>(i)] == -1) order.push_back({g[i], i});
+      if (fix[static_cast<size_t>(i)] == 1)
+        s[i] = 1.0;
+      else if (fix[static_cast<size_t>(i)] == -1)
+        order.push_back({g[i], i});
     }
     if (m > 0) {
       std::nth_element(order.begin(), order.begin() + (m - 1), order.end());
@@ -86,8 +88,10 @@ double CoancestryFloor::convex_lower(const Fixing& fix, const Eigen::VectorXd& d
   };
   Eigen::VectorXd x = Eigen::VectorXd::Zero(n);
   for (int i = 0; i < n; ++i) {
-    if (fix[static_cast<size_t>(i)] == 1) x[i] = 1.0;
-    else if (fix[static_cast<size_t>(i)] == -1) x[i] = double(m) / free_count;
+    if (fix[static_cast<size_t>(i)] == 1)
+      x[i] = 1.0;
+    else if (fix[static_cast<size_t>(i)] == -1)
+      x[i] = double(m) / free_count;
   }
   Eigen::VectorXd bx = b_times(x), s;
   double best = -std::numeric_limits<double>::infinity();

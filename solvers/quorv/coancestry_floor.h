@@ -12,8 +12,8 @@
 #include <Eigen/Dense>
 #include <vector>
 
-#include "problem.h"
-#include "relaxation.h"
+#include "quorv/problem.h"
+#include "quorv/relaxation.h"
 
 namespace quorv {
 

@@ -1,12 +1,12 @@
-#include "coancestry_floor.h"
+#include "quorv/coancestry_floor.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "heuristic.h"
-#include "perturbation.h"
-#include "simulated.h"
+#include "quorv/heuristic.h"
+#include "quorv/perturbation.h"
+#include "quorv/simulated.h"
 
 namespace quorv {
 namespace {

@@ -1,4 +1,4 @@
-#include "heuristic.h"
+#include "quorv/heuristic.h"
 
 #include <algorithm>
 #include <cmath>
@@ -88,8 +88,8 @@ void penalised_ascent(SwapState& st, double rho, double tiny) {
   size_t pos = 0;
   int j = -1;
   for (int step = 0; step < kMaxSteps; ++step) {
-    if (!st.best_swap([rho](double dv, double dq) { return dv - rho * dq; },
-                      [](double, double) { return true; }, tiny, pos, j))
+    if (!st.best_swap([rho](double dv, double dq) { return dv - rho * dq; }, [](double, double) { return true; }, tiny,
+                      pos, j))
       break;
     st.swap_in(pos, j);
   }
@@ -101,13 +101,12 @@ bool repair(SwapState& st, double cap, double tiny) {
   size_t pos = 0;
   int j = -1;
   for (int step = 0; st.q() > cap && step < kMaxSteps; ++step) {
-    if (st.best_swap([](double dv, double) { return dv; },
-                     [cap](double, double nq) { return nq <= cap; }, -1e300, pos, j)) {
+    if (st.best_swap([](double dv, double) { return dv; }, [cap](double, double nq) { return nq <= cap; }, -1e300, pos,
+                     j)) {
       st.swap_in(pos, j);
       break;
     }
-    if (!st.best_swap([](double, double dq) { return -dq; }, [](double, double) { return true; }, tiny,
-                      pos, j))
+    if (!st.best_swap([](double, double dq) { return -dq; }, [](double, double) { return true; }, tiny, pos, j))
       return false;
     st.swap_in(pos, j);
   }
@@ -119,8 +118,8 @@ void feasible_ascent(SwapState& st, double cap, double tiny) {
   size_t pos = 0;
   int j = -1;
   for (int step = 0; step < kMaxSteps; ++step) {
-    if (!st.best_swap([](double dv, double) { return dv; }, [cap](double, double nq) { return nq <= cap; },
-                      tiny, pos, j))
+    if (!st.best_swap([](double dv, double) { return dv; }, [cap](double, double nq) { return nq <= cap; }, tiny, pos,
+                      j))
       break;
     st.swap_in(pos, j);
   }

@@ -11,7 +11,7 @@
 #pragma once
 #include <vector>
 
-#include "problem.h"
+#include "quorv/problem.h"
 
 namespace quorv {
 

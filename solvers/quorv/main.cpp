@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <iostream>
 
-#include "options.h"
-#include "problem.h"
-#include "solution_file.h"
+#include "quorv/options.h"
+#include "quorv/problem.h"
+#include "quorv/solution_file.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -31,20 +31,20 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   auto report = [](const quorv::Progress& pr) {
     if (pr.has_best)
-      std::printf("%10lld %10lld %16.6f %16.6f %10.4f %8.1f\n", pr.nodes, pr.open, pr.best, pr.bound,
-                  100.0 * pr.gap, pr.seconds);
+      std::printf("%10lld %10lld %16.6f %16.6f %10.4f %8.1f\n", pr.nodes, pr.open, pr.best, pr.bound, 100.0 * pr.gap,
+                  pr.seconds);
     else
       std::printf("%10lld %10lld %16s %16.6f %10s %8.1f\n", pr.nodes, pr.open, "-", pr.bound, "-", pr.seconds);
     std::fflush(stdout);
   };
   const quorv::SearchResult r = quorv::search(p, opt.limits, report);
   if (!r.matrix_psd)
-    std::printf("Quorv: warning: the candidates' relationship matrix is not positive semidefinite;\n"
-                "       the bound is not proven\n");
+    std::printf(
+        "Quorv: warning: the candidates' relationship matrix is not positive semidefinite;\n"
+        "       the bound is not proven\n");
   if (r.best.members.empty()) {
     if (r.stop == quorv::Stop::Proven)
-      std::printf("Quorv: no selection meets the coancestry limit (proven; %lld nodes, %.1f s)\n", r.nodes,
-                  r.seconds);
+      std::printf("Quorv: no selection meets the coancestry limit (proven; %lld nodes, %.1f s)\n", r.nodes, r.seconds);
     else
       std::printf("Quorv: no feasible selection found (%lld nodes, %.1f s)\n", r.nodes, r.seconds);
     return 1;
@@ -54,8 +54,8 @@ int main(int argc, char** argv) {
     quorv::write_empty(opt.solution_file);
     return 3;
   }
-  std::printf("Quorv: %lld nodes, %.1f s, objective %.6f, bound %.6f\nQuorv: %s\n", r.nodes, r.seconds,
-              r.best.value, r.bound, quorv::status_text(r, opt.limits).c_str());
+  std::printf("Quorv: %lld nodes, %.1f s, objective %.6f, bound %.6f\nQuorv: %s\n", r.nodes, r.seconds, r.best.value,
+              r.bound, quorv::status_text(r, opt.limits).c_str());
   std::fflush(stdout);
   return 0;
 }

@@ -1,4 +1,4 @@
-#include "options.h"
+#include "quorv/options.h"
 
 #include <charconv>
 #include <cmath>
@@ -34,10 +34,14 @@ Options parse_options(const std::vector<std::string>& args) {
     const std::string& sw = args[i];
     if (i + 1 >= args.size()) throw OptionsError("switch " + sw + " needs a value");
     const double v = number(sw, args[i + 1]);
-    if (sw == "-t") o.limits.seconds = v;
-    else if (sw == "-n") o.limits.nodes = static_cast<long long>(std::min(v, 9e18));
-    else if (sw == "-g") o.limits.gap_percent = v;
-    else throw OptionsError("unknown switch \"" + sw + "\" (use -t, -n or -g)");
+    if (sw == "-t")
+      o.limits.seconds = v;
+    else if (sw == "-n")
+      o.limits.nodes = static_cast<long long>(std::min(v, 9e18));
+    else if (sw == "-g")
+      o.limits.gap_percent = v;
+    else
+      throw OptionsError("unknown switch \"" + sw + "\" (use -t, -n or -g)");
   }
   return o;
 }

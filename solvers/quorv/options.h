@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "search.h"
+#include "quorv/search.h"
 
 namespace quorv {
 

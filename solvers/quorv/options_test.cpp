@@ -1,4 +1,4 @@
-#include "options.h"
+#include "quorv/options.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +23,8 @@ TEST(Options, SolutionNameReplacesTheExtensionOfTheNameOnly) {
 }
 
 TEST(Options, RejectsBadSwitches) {
-  for (auto args : std::vector<std::vector<std::string>>{
-           {}, {"f", "-t"}, {"f", "-t", "ten"}, {"f", "-g", "-1"}, {"f", "-q", "1"}})
+  for (auto args :
+       std::vector<std::vector<std::string>>{{}, {"f", "-t"}, {"f", "-t", "ten"}, {"f", "-g", "-1"}, {"f", "-q", "1"}})
     EXPECT_THROW(parse_options(args), OptionsError);
 }
 

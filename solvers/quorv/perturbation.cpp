@@ -1,4 +1,4 @@
-#include "perturbation.h"
+#include "quorv/perturbation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,7 +47,7 @@ Eigen::VectorXd diagonal_perturbation(const Eigen::MatrixXd& a, const Eigen::Vec
     d[i] = std::max(a(i, i) - g.norm() / std::sqrt(w[i]), 0.0);
   }
   // The steps stop short of the optimum: lower d until a factorisation proves it.
-  for (double back = 0; back < scale; back = back > 0 ? back * 3.0 : 1e-6 * scale) {
+  for (double back = 0; back<scale; back = back> 0 ? back * 3.0 : 1e-6 * scale) {
     Eigen::VectorXd trial = (d.array() - back).max(0.0).matrix();
     if (proven_psd(a, trial, margin)) return trial;
   }

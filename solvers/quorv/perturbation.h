@@ -14,8 +14,8 @@
 namespace quorv {
 
 struct PerturbationOptions {
-  int rank = 16;      // columns of the low-rank factor
-  int sweeps = 20;    // coordinate passes over the candidates
+  int rank = 16;    // columns of the low-rank factor
+  int sweeps = 20;  // coordinate passes over the candidates
 };
 
 Eigen::VectorXd diagonal_perturbation(const Eigen::MatrixXd& a, const Eigen::VectorXd& weight,

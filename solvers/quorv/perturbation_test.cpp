@@ -1,12 +1,12 @@
-#include "perturbation.h"
+#include "quorv/perturbation.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "heuristic.h"
-#include "relaxation.h"
-#include "simulated.h"
+#include "quorv/heuristic.h"
+#include "quorv/relaxation.h"
+#include "quorv/simulated.h"
 
 namespace quorv {
 namespace {

@@ -1,4 +1,4 @@
-#include "problem.h"
+#include "quorv/problem.h"
 
 #include <charconv>
 #include <cmath>
@@ -32,12 +32,10 @@ class Lines {
   }
   [[noreturn]] void fail(const std::string& what, std::string_view line) const {
     std::string shown(line.substr(0, 80));
-    throw ProblemError(name_ + ", line " + std::to_string(number_) + ": " + what + ": \"" + shown +
-                       "\"");
+    throw ProblemError(name_ + ", line " + std::to_string(number_) + ": " + what + ": \"" + shown + "\"");
   }
   [[noreturn]] void fail_at_end(const std::string& what) const {
-    throw ProblemError(name_ + ", line " + std::to_string(number_ + 1) + ": " + what +
-                       ": the file ends here");
+    throw ProblemError(name_ + ", line " + std::to_string(number_ + 1) + ": " + what + ": the file ends here");
   }
 
  private:
@@ -94,8 +92,8 @@ Problem parse_problem(const std::string& text, const std::string& name) {
   rest = line;
   int64_t nt = 0, nx = 0, ncand = 0;
   double c = 0;
-  if (!next_token(rest, t) || !to_int(t, nt) || !next_token(rest, t) || !to_int(t, nx) ||
-      !next_token(rest, t) || !to_real(t, c) || !next_token(rest, t) || !to_int(t, ncand))
+  if (!next_token(rest, t) || !to_int(t, nt) || !next_token(rest, t) || !to_int(t, nx) || !next_token(rest, t) ||
+      !to_real(t, c) || !next_token(rest, t) || !to_int(t, ncand))
     lines.fail("counts line needs NT NX C NCAND", line);
   if (nt < 1 || nt > INT32_MAX) lines.fail("NT must be at least 1", line);
   if (nx < 1 || nx > INT32_MAX) lines.fail("NX must be at least 1", line);
@@ -123,8 +121,7 @@ Problem parse_problem(const std::string& text, const std::string& name) {
     p.value.push_back(v);
     // The label may go on over lines of text only; skip them.
     std::string_view after;
-    while (lines.peek(after) && !after.empty() && after.front() == ' ' && !is_number_line(after))
-      lines.next(after);
+    while (lines.peek(after) && !after.empty() && after.front() == ' ' && !is_number_line(after)) lines.next(after);
   }
 
   const int n = p.n();
@@ -135,8 +132,7 @@ Problem parse_problem(const std::string& text, const std::string& name) {
     if (!next_token(rest, t)) continue;  // a blank line holds nothing
     int64_t i = 0, j = 0;
     double aij = 0;
-    if (!to_int(t, i) || !next_token(rest, t) || !to_int(t, j) || !next_token(rest, t) ||
-        !to_real(t, aij))
+    if (!to_int(t, i) || !next_token(rest, t) || !to_int(t, j) || !next_token(rest, t) || !to_real(t, aij))
       lines.fail("matrix line needs I J A(I,J)", line);
     if (i < 1 || i > nt || j < 1 || j > nt) lines.fail("matrix index outside 1..NT", line);
     if (!std::isfinite(aij)) lines.fail("matrix element is not a finite number", line);

@@ -16,12 +16,12 @@
 namespace quorv {
 
 struct Problem {
-  int32_t nt = 0;                 // records in the pedigree
-  int32_t nx = 0;                 // how many candidates to choose
-  double c = 0.0;                 // the group-coancestry limit
-  std::vector<int32_t> record;    // record number of each candidate, file order
-  std::vector<double> value;      // each candidate's value
-  Eigen::MatrixXd a;              // candidates' block of the relationship matrix
+  int32_t nt = 0;               // records in the pedigree
+  int32_t nx = 0;               // how many candidates to choose
+  double c = 0.0;               // the group-coancestry limit
+  std::vector<int32_t> record;  // record number of each candidate, file order
+  std::vector<double> value;    // each candidate's value
+  Eigen::MatrixXd a;            // candidates' block of the relationship matrix
 
   int n() const { return static_cast<int>(record.size()); }
   // The limit on x'Ax: group coancestry x'Ax / (2 NX^2) at most C.

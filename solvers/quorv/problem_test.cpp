@@ -1,4 +1,4 @@
-#include "problem.h"
+#include "quorv/problem.h"
 
 #include <gtest/gtest.h>
 

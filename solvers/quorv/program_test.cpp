@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "simulated.h"
+#include "quorv/simulated.h"
 #include "support/temp_dir.h"
 
 namespace quorv {
@@ -15,8 +15,7 @@ namespace {
 // build/tests beside build/bin.
 std::string program() {
   if (const char* bin = std::getenv("TAVRO_BIN")) return std::string(bin) + "/Quorv.exe";
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().string() +
-         "/bin/Quorv.exe";
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().string() + "/bin/Quorv.exe";
 }
 
 int run(const std::string& args, const std::string& log) {
@@ -41,8 +40,7 @@ TEST(QuorvProgram, WritesStatusObjectiveAndChosenRecords) {
   o.generations = 2;
   Population pop = simulate_full(o);
   const std::string in = dir.write("run_in.txt", problem_text(pop.problem, pop.full_a));
-  ASSERT_EQ(run("\"" + in + "\" -t 3600 -n 500 -g 0.500000000000000", dir.file("log")), 0)
-      << dir.read("log");
+  ASSERT_EQ(run("\"" + in + "\" -t 3600 -n 500 -g 0.500000000000000", dir.file("log")), 0) << dir.read("log");
   auto sol = lines_of(dir.read("run_in.sol"));
   ASSERT_EQ(sol.size(), 2u + 5u) << dir.read("log");
   EXPECT_LE(sol[0].size(), 64u);
@@ -70,8 +68,7 @@ TEST(QuorvProgram, MalformedFileLeavesEmptySolutionAndNamesTheLine) {
 
 TEST(QuorvProgram, InfeasibleLimitLeavesEmptySolution) {
   testing_support::TempDir dir;
-  const std::string in =
-      dir.write("none_in.txt", "# c\n 2 2 0.1 2\n 1 2.0 a\n 2 3.0 b\n 1 1 1.0\n 2 2 1.0\n");
+  const std::string in = dir.write("none_in.txt", "# c\n 2 2 0.1 2\n 1 2.0 a\n 2 3.0 b\n 1 1 1.0\n 2 2 1.0\n");
   EXPECT_NE(run("\"" + in + "\"", dir.file("log")), 0);
   EXPECT_EQ(dir.read("none_in.sol"), "");
 }

@@ -1,4 +1,4 @@
-#include "relaxation.h"
+#include "quorv/relaxation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,9 +80,17 @@ double golden_min(F&& f, double lo, double hi, int iterations, double& best_valu
   double fc = f(c), fd = f(d);
   for (int it = 0; it < iterations; ++it) {
     if (fc < fd) {
-      hi = d; d = c; fd = fc; c = hi - g * (hi - lo); fc = f(c);
+      hi = d;
+      d = c;
+      fd = fc;
+      c = hi - g * (hi - lo);
+      fc = f(c);
     } else {
-      lo = c; c = d; fc = fd; d = lo + g * (hi - lo); fd = f(d);
+      lo = c;
+      c = d;
+      fc = fd;
+      d = lo + g * (hi - lo);
+      fd = f(d);
     }
   }
   best_value = std::min(fc, fd);
@@ -91,8 +99,8 @@ double golden_min(F&& f, double lo, double hi, int iterations, double& best_valu
 
 }  // namespace
 
-double Relaxation::dual_bound(const Fixing& fix, const Eigen::VectorXd& x, double lambda_hint,
-                              double* s_out, double* mu_out) const {
+double Relaxation::dual_bound(const Fixing& fix, const Eigen::VectorXd& x, double lambda_hint, double* s_out,
+                              double* mu_out) const {
   const int n = p_.n();
   const double L = p_.limit();
   if (!(L > 0)) return -kInf;
@@ -146,8 +154,7 @@ double Relaxation::dual_bound(const Fixing& fix, const Eigen::VectorXd& x, doubl
   }
   if (best_s > 0 && !uniform_) {
     double v = kInf;
-    const double mu = golden_min([&](double u) { return bound_at(best_s, u); }, 0.25 * best_mu,
-                                 4.0 * best_mu, 16, v);
+    const double mu = golden_min([&](double u) { return bound_at(best_s, u); }, 0.25 * best_mu, 4.0 * best_mu, 16, v);
     if (v < best) {
       best = v;
       best_mu = mu;
@@ -199,8 +206,8 @@ std::vector<Relaxation::Flip> Relaxation::flip_bounds(const Fixing& fix, const E
 // candidates as constants and an elastic slack t on the coancestry constraint,
 // so that every start is strictly feasible.
 bool Relaxation::inner_solve(const Fixing& fix, const std::vector<int>& work, Eigen::VectorXd& x_full,
-                             double& lambda_out, int& iterations,
-                             const std::function<bool(double)>& enough, double& early_bound) const {
+                             double& lambda_out, int& iterations, const std::function<bool(double)>& enough,
+                             double& early_bound) const {
   const int n = p_.n();
   const int k = static_cast<int>(work.size());
   const double b = p_.limit();
@@ -336,8 +343,8 @@ bool Relaxation::inner_solve(const Fixing& fix, const std::vector<int>& work, Ei
     double norm0 = 0, norm1 = 0;
     residual(x, gx, q_now, t, lam, al, au, tau, nu, tb, norm0);
     for (guard = 0; guard < 60; ++guard) {
-      residual(x + s * dx, gx + (2.0 * s) * qdx, q_at(s), t + s * dt, lam + s * dlam, al + s * dal,
-               au + s * dau, tau + s * dtau, nu + s * dnu, tb, norm1);
+      residual(x + s * dx, gx + (2.0 * s) * qdx, q_at(s), t + s * dt, lam + s * dlam, al + s * dal, au + s * dau,
+               tau + s * dtau, nu + s * dnu, tb, norm1);
       if (norm1 <= (1.0 - 0.01 * s) * norm0) break;
       s *= 0.8;
     }
@@ -389,7 +396,8 @@ RelaxationResult Relaxation::solve(const Fixing& fix, std::vector<int> work,
   if (static_cast<int>(w.size()) <= m + 1) {
     std::vector<int> order(static_cast<size_t>(n));
     std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int a, int c) { return p_.value[static_cast<size_t>(a)] > p_.value[static_cast<size_t>(c)]; });
+    std::sort(order.begin(), order.end(),
+              [&](int a, int c) { return p_.value[static_cast<size_t>(a)] > p_.value[static_cast<size_t>(c)]; });
     const int want = std::min(free_count, 2 * m + 10);
     for (int i : order) {
       if (static_cast<int>(w.size()) >= want) break;

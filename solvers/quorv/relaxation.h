@@ -14,7 +14,7 @@
 #include <limits>
 #include <vector>
 
-#include "problem.h"
+#include "quorv/problem.h"
 
 namespace quorv {
 
@@ -23,13 +23,13 @@ using Fixing = std::vector<int8_t>;
 
 struct RelaxationResult {
   double bound = -std::numeric_limits<double>::infinity();
-  Eigen::VectorXd x;            // the relaxed selection over all candidates
-  std::vector<int> work;        // working set to start the children from
-  double lambda = 0;            // multiplier of the coancestry limit
-  double dual_s = 0;            // the dual point's multipliers behind `bound`
+  Eigen::VectorXd x;      // the relaxed selection over all candidates
+  std::vector<int> work;  // working set to start the children from
+  double lambda = 0;      // multiplier of the coancestry limit
+  double dual_s = 0;      // the dual point's multipliers behind `bound`
   double dual_mu = 0;
   int inner_iterations = 0;
-  int rounds = 0;               // inner solves, one per pricing round
+  int rounds = 0;  // inner solves, one per pricing round
 };
 
 // The largest s >= 0 found for which A - s I is positive semidefinite, as
@@ -56,8 +56,8 @@ class Relaxation {
   //   v'z <= (v - 2s Bx - mu d)'z + mu L + s^2 x'Bx / mu,
   // by Cauchy-Schwarz in B and sqrt(u) <= (u / t + t) / 2; the best (s, mu)
   // near lambda_hint is searched, and the 0/1 z maximised exactly.
-  double dual_bound(const Fixing& fix, const Eigen::VectorXd& x, double lambda_hint,
-                    double* s_out = nullptr, double* mu_out = nullptr) const;
+  double dual_bound(const Fixing& fix, const Eigen::VectorXd& x, double lambda_hint, double* s_out = nullptr,
+                    double* mu_out = nullptr) const;
   // For each free candidate, the dual bound (from the same dual point as
   // dual_bound() with multiplier s) of the node with that candidate forced to
   // the side it is not on in the bound: in when it is outside the bound's best
@@ -69,15 +69,13 @@ class Relaxation {
     int8_t fix_to;
     double bound;
   };
-  std::vector<Flip> flip_bounds(const Fixing& fix, const Eigen::VectorXd& x, double s,
-                                double mu) const;
+  std::vector<Flip> flip_bounds(const Fixing& fix, const Eigen::VectorXd& x, double s, double mu) const;
   const Eigen::VectorXd& perturbation() const { return d_; }
 
  private:
   struct Inner;
-  bool inner_solve(const Fixing& fix, const std::vector<int>& work, Eigen::VectorXd& x_full,
-                   double& lambda, int& iterations, const std::function<bool(double)>& enough,
-                   double& early_bound) const;
+  bool inner_solve(const Fixing& fix, const std::vector<int>& work, Eigen::VectorXd& x_full, double& lambda,
+                   int& iterations, const std::function<bool(double)>& enough, double& early_bound) const;
   const Problem& p_;
   // B x over all candidates, from the point's support.
   Eigen::VectorXd b_times(const Eigen::VectorXd& x) const;

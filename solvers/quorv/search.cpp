@@ -1,4 +1,4 @@
-#include "search.h"
+#include "quorv/search.h"
 
 #include <algorithm>
 #include <chrono>
@@ -8,9 +8,9 @@
 #include <memory>
 #include <queue>
 
-#include "coancestry_floor.h"
-#include "perturbation.h"
-#include "relaxation.h"
+#include "quorv/coancestry_floor.h"
+#include "quorv/perturbation.h"
+#include "quorv/relaxation.h"
 
 namespace quorv {
 namespace {
@@ -26,9 +26,7 @@ struct Node {
 };
 
 struct ByBound {
-  bool operator()(const std::shared_ptr<Node>& a, const std::shared_ptr<Node>& b) const {
-    return a->bound < b->bound;
-  }
+  bool operator()(const std::shared_ptr<Node>& a, const std::shared_ptr<Node>& b) const { return a->bound < b->bound; }
 };
 
 }  // namespace
@@ -50,8 +48,8 @@ double relative_gap(double bound, double value, double spread) {
   return denom > 0 ? diff / denom : kInf;
 }
 
-SearchResult search(const Problem& p, const Limits& limits,
-                    const std::function<void(const Progress&)>& progress, double progress_every) {
+SearchResult search(const Problem& p, const Limits& limits, const std::function<void(const Progress&)>& progress,
+                    double progress_every) {
   const double start = cpu_seconds();
   const auto wall_start = std::chrono::steady_clock::now();
   double next_report = progress_every;
@@ -91,9 +89,8 @@ SearchResult search(const Problem& p, const Limits& limits,
   // Measured: about 1 GFlop/s for the coordinate passes, 10 for the
   // factorisations that prove the result.
   const double perturb_seconds =
-      limits.perturb_after >= 0
-          ? limits.perturb_after
-          : 2.0 * perturb.sweeps * perturb.rank * double(n) * n / 1e9 + double(n) * n * n / 1e10;
+      limits.perturb_after >= 0 ? limits.perturb_after
+                                : 2.0 * perturb.sweeps * perturb.rank * double(n) * n / 1e9 + double(n) * n * n / 1e10;
   bool perturbed = !out.matrix_psd;
   auto maybe_perturb = [&] {
     if (perturbed || cpu_seconds() - start < perturb_seconds) return;
@@ -128,8 +125,14 @@ SearchResult search(const Problem& p, const Limits& limits,
       break;
     }
     // The root is always solved, so that a limit of 0 still yields a selection.
-    if (out.nodes > 0 && out.nodes >= limits.nodes) { out.stop = Stop::NodeLimit; break; }
-    if (out.nodes > 0 && cpu_seconds() - start >= limits.seconds) { out.stop = Stop::TimeLimit; break; }
+    if (out.nodes > 0 && out.nodes >= limits.nodes) {
+      out.stop = Stop::NodeLimit;
+      break;
+    }
+    if (out.nodes > 0 && cpu_seconds() - start >= limits.seconds) {
+      out.stop = Stop::TimeLimit;
+      break;
+    }
     std::shared_ptr<Node> node = open.top();
     open.pop();
     ++out.nodes;
@@ -140,8 +143,7 @@ SearchResult search(const Problem& p, const Limits& limits,
     if (coancestry_floor.excludes(node->fix)) continue;  // no selection of the node fits
     maybe_perturb();
     // Until a selection is known, the limit may be what rules the node out.
-    if ((out.nodes == 1 || incumbent == -kInf) &&
-        coancestry_floor.convex_excludes(node->fix, relax->perturbation()))
+    if ((out.nodes == 1 || incumbent == -kInf) && coancestry_floor.convex_excludes(node->fix, relax->perturbation()))
       continue;
     RelaxationResult r = relax->solve(node->fix, node->work, settles);
     out.inner_iterations += r.inner_iterations;
@@ -181,7 +183,10 @@ SearchResult search(const Problem& p, const Limits& limits,
     for (int i = 0; i < n; ++i) {
       if (node->fix[static_cast<size_t>(i)] != -1) continue;
       const double f = std::min(r.x[i], 1.0 - r.x[i]);
-      if (f > frac) { frac = f; pick = i; }
+      if (f > frac) {
+        frac = f;
+        pick = i;
+      }
     }
     if (pick < 0) continue;  // a leaf: its only selection was offered above
     // The side the flip bound covers: out when the bound's best set holds pick.

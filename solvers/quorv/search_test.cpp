@@ -1,4 +1,4 @@
-#include "search.h"
+#include "quorv/search.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <limits>
 #include <set>
 
-#include "relaxation.h"
-#include "simulated.h"
+#include "quorv/relaxation.h"
+#include "quorv/simulated.h"
 
 namespace quorv {
 namespace {
@@ -95,16 +95,16 @@ PopulationOptions pop(int n, int nx, uint64_t seed, double tightness, int founde
   return o;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Simulated, SearchByEnumeration,
-    ::testing::Values(Case{"active", pop(12, 4, 1, 0.3), -1}, Case{"tight", pop(12, 5, 2, 0.05), -1},
-                      Case{"inactive", pop(10, 3, 3, 5.0), -1}, Case{"all", pop(6, 6, 4, 5.0), -1},
-                      Case{"few_founders", pop(12, 6, 5, 0.5, 3), -1},
-                      Case{"nx_is_all", pop(7, 7, 6, 5.0), -1},
-                      Case{"limit_excludes_all", pop(7, 7, 7, -0.5), -1},
-                      Case{"sib_families", pop(14, 5, 8, 0.2, 3), -1},
-                      Case{"sib_families_tight", pop(14, 6, 9, 0.05, 3), -1}),
-    [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Simulated, SearchByEnumeration,
+                         ::testing::Values(Case{"active", pop(12, 4, 1, 0.3), -1},
+                                           Case{"tight", pop(12, 5, 2, 0.05), -1},
+                                           Case{"inactive", pop(10, 3, 3, 5.0), -1}, Case{"all", pop(6, 6, 4, 5.0), -1},
+                                           Case{"few_founders", pop(12, 6, 5, 0.5, 3), -1},
+                                           Case{"nx_is_all", pop(7, 7, 6, 5.0), -1},
+                                           Case{"limit_excludes_all", pop(7, 7, 7, -0.5), -1},
+                                           Case{"sib_families", pop(14, 5, 8, 0.2, 3), -1},
+                                           Case{"sib_families_tight", pop(14, 6, 9, 0.05, 3), -1}),
+                         [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
 
 TEST(Search, InfeasibleLimitGivesNoSelection) {
   // Every relationship is at least 0 and every diagonal at least 1, so x'Ax >= NX.

@@ -1,4 +1,4 @@
-#include "simulated.h"
+#include "quorv/simulated.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,7 +64,8 @@ Population simulate_full(const PopulationOptions& o) {
   // Coancestry of the top group by value, and of a greedy low-coancestry group.
   std::vector<int> order(static_cast<size_t>(n));
   std::iota(order.begin(), order.end(), 0);
-  std::sort(order.begin(), order.end(), [&](int x, int y) { return p.value[static_cast<size_t>(x)] > p.value[static_cast<size_t>(y)]; });
+  std::sort(order.begin(), order.end(),
+            [&](int x, int y) { return p.value[static_cast<size_t>(x)] > p.value[static_cast<size_t>(y)]; });
   double top = 0;
   for (int x = 0; x < o.nx; ++x)
     for (int y = 0; y < o.nx; ++y) top += p.a(order[static_cast<size_t>(x)], order[static_cast<size_t>(y)]);
@@ -77,7 +78,10 @@ Population simulate_full(const PopulationOptions& o) {
     for (int j = 0; j < n; ++j) {
       if (in[static_cast<size_t>(j)]) continue;
       const double add = 2.0 * ax[j] + p.a(j, j);
-      if (add < best_add) { best_add = add; best = j; }
+      if (add < best_add) {
+        best_add = add;
+        best = j;
+      }
     }
     in[static_cast<size_t>(best)] = 1;
     low += best_add;

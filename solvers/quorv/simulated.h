@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "problem.h"
+#include "quorv/problem.h"
 
 namespace quorv {
 

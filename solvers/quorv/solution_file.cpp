@@ -1,4 +1,4 @@
-#include "solution_file.h"
+#include "quorv/solution_file.h"
 
 #include <cstdio>
 #include <fstream>
@@ -8,8 +8,10 @@ namespace quorv {
 std::string status_text(const SearchResult& r, const Limits& limits) {
   const char* head = "Optimal within gap";
   if (r.gap > limits.gap_percent / 100.0) {
-    if (r.stop == Stop::TimeLimit) head = "Time limit, gap";
-    else if (r.stop == Stop::NodeLimit) head = "Node limit, gap";
+    if (r.stop == Stop::TimeLimit)
+      head = "Time limit, gap";
+    else if (r.stop == Stop::NodeLimit)
+      head = "Node limit, gap";
   } else if (r.gap == 0.0) {
     head = "Optimal, gap";
   }
@@ -20,8 +22,7 @@ std::string status_text(const SearchResult& r, const Limits& limits) {
   return s;
 }
 
-bool write_solution(const std::string& path, const Problem& p, const SearchResult& r,
-                    const Limits& limits) {
+bool write_solution(const std::string& path, const Problem& p, const SearchResult& r, const Limits& limits) {
   std::ofstream out(path, std::ios::trunc);
   if (!out) return false;
   out << status_text(r, limits) << '\n';

@@ -7,14 +7,13 @@
 #pragma once
 #include <string>
 
-#include "search.h"
+#include "quorv/search.h"
 
 namespace quorv {
 
 std::string status_text(const SearchResult& r, const Limits& limits);
 // Writes the file; false when it cannot be written.
-bool write_solution(const std::string& path, const Problem& p, const SearchResult& r,
-                    const Limits& limits);
+bool write_solution(const std::string& path, const Problem& p, const SearchResult& r, const Limits& limits);
 // Leaves an empty file (no solution).
 void write_empty(const std::string& path);
 

@@ -14,8 +14,9 @@ namespace {
 TEST(QuorvWholeRun, SmallExampleGivesTheProvenBestGroup) {
   // Run by hand, the test binary sits in build/tests beside build/bin.
   const char* env_bin = std::getenv("TAVRO_BIN");
-  const std::string bin = env_bin ? std::string(env_bin)
-                                  : std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().string() + "/bin";
+  const std::string bin =
+      env_bin ? std::string(env_bin)
+              : std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().string() + "/bin";
   const std::string src = QUORV_SOURCE_DIR;
   if (!std::filesystem::exists(bin + "/tavro")) GTEST_SKIP() << "tavro not built";
   testing_support::TempDir dir;

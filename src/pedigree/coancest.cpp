@@ -62,8 +62,7 @@ void COANCEST(int32_t n, double& avgc, double& selc, double& paic) {
   }
 
   // The work size: twice MAXN, held to what a 32-bit count can say.
-  const int64_t work = std::min<int64_t>(2 * static_cast<int64_t>(storage::MAXN),
-                                         std::numeric_limits<int32_t>::max());
+  const int64_t work = std::min<int64_t>(2 * static_cast<int64_t>(storage::MAXN), std::numeric_limits<int32_t>::max());
   INBREED1(ix, static_cast<int32_t>(work));
 
   // AA(k,l) at aa[(k-1)*n + (l-1)], BB(k) at bb[k].

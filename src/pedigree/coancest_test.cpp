@@ -3,9 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <string>
-
 #include <random>
+#include <string>
 
 #include "pedigree/amatrix.h"
 #include "pedigree_fixture.h"
@@ -56,16 +55,17 @@ TEST_P(CoancestCases, GroupSelfAndPairCoancestry) {
 
 INSTANTIATE_TEST_SUITE_P(
     Groups, CoancestCases,
-    ::testing::Values(
-        Case{"nothing selected", {{0, 0}, {0, 0}, {1, 2}}, {0, 0, 0}, {0, 0, 0}},
-        Case{"one founder", {{0, 0}, {0, 0}}, {0, 2}, {0.5, 0.5, 0}},
-        Case{"one selfed record", {{0, 0}, {1, 1}}, {0, 1}, {0.75, 0.75, 0}},
-        Case{"two founders 1 to 1", {{0, 0}, {0, 0}}, {1, 1}, {0.25, 0.25, 0}},
-        Case{"two founders 3 to 1", {{0, 0}, {0, 0}}, {3, 1}, {0.3125, 0.3125, 0}},
-        Case{"full sibs", {{0, 0}, {0, 0}, {1, 2}, {2, 1}}, {0, 0, 1, 1}, {0.375, 0.25, 0.125}},
-        Case{"parent and offspring", {{0, 0}, {0, 0}, {1, 2}}, {1, 0, 1}, {0.375, 0.25, 0.125}},
-        Case{"zero and negative copies left out", {{0, 0}, {0, 0}, {1, 2}, {2, 1}}, {-2, 0, 1, 1},
-             {0.375, 0.25, 0.125}}),
+    ::testing::Values(Case{"nothing selected", {{0, 0}, {0, 0}, {1, 2}}, {0, 0, 0}, {0, 0, 0}},
+                      Case{"one founder", {{0, 0}, {0, 0}}, {0, 2}, {0.5, 0.5, 0}},
+                      Case{"one selfed record", {{0, 0}, {1, 1}}, {0, 1}, {0.75, 0.75, 0}},
+                      Case{"two founders 1 to 1", {{0, 0}, {0, 0}}, {1, 1}, {0.25, 0.25, 0}},
+                      Case{"two founders 3 to 1", {{0, 0}, {0, 0}}, {3, 1}, {0.3125, 0.3125, 0}},
+                      Case{"full sibs", {{0, 0}, {0, 0}, {1, 2}, {2, 1}}, {0, 0, 1, 1}, {0.375, 0.25, 0.125}},
+                      Case{"parent and offspring", {{0, 0}, {0, 0}, {1, 2}}, {1, 0, 1}, {0.375, 0.25, 0.125}},
+                      Case{"zero and negative copies left out",
+                           {{0, 0}, {0, 0}, {1, 2}, {2, 1}},
+                           {-2, 0, 1, 1},
+                           {0.375, 0.25, 0.125}}),
     test_name);
 
 TEST_F(Coancest, PseudoOffspringRowsInOrder) {

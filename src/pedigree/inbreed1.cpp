@@ -16,8 +16,8 @@ namespace {
 void check_parents(int32_t i, int32_t s, int32_t d) {
   for (const int32_t p : {s, d}) {
     if (p < 0 || p >= i)
-      throw textio::TextError("inbreeding: record " + std::to_string(i) + " has parent number " +
-                              std::to_string(p) + ", which is not 0 and not below " + std::to_string(i) +
+      throw textio::TextError("inbreeding: record " + std::to_string(i) + " has parent number " + std::to_string(p) +
+                              ", which is not 0 and not below " + std::to_string(i) +
                               "; recode the pedigree so that parents come before their progeny");
   }
 }
@@ -37,8 +37,7 @@ void INBREED1(int32_t n, int32_t m) {
   storage::FX(0) = 0.0;
   if (n < 1) return;
   if (n > m)
-    throw textio::TextError("inbreeding: " + std::to_string(n) + " rows exceed the work size " +
-                            std::to_string(m));
+    throw textio::TextError("inbreeding: " + std::to_string(n) + " rows exceed the work size " + std::to_string(m));
   // Range-checked once; the loops use the raw rows (row i at p[i]).
   storage::MALE(n);
   storage::FEMALE(n);

@@ -62,8 +62,10 @@ void indexx_with_stack(int32_t n, int32_t nstack) {
       const int32_t t = indx[lo + 1];
       const float a = arr[t];
       for (;;) {
-        do ++i; while (arr[indx[i]] < a);
-        do --j; while (arr[indx[j]] > a);
+        do ++i;
+        while (arr[indx[i]] < a);
+        do --j;
+        while (arr[indx[j]] > a);
         if (j < i) break;
         std::swap(indx[i], indx[j]);
       }

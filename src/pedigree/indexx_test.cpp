@@ -97,8 +97,7 @@ TEST_P(IndexxRandom, GivesAnAscendingPermutation) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, IndexxRandom,
                          ::testing::Values(RandomCase{1, 2, 0}, RandomCase{2, 8, 0}, RandomCase{3, 100, 0},
-                                           RandomCase{4, 1000, 3}, RandomCase{5, 20000, 0},
-                                           RandomCase{6, 20000, 10}));
+                                           RandomCase{4, 1000, 3}, RandomCase{5, 20000, 0}, RandomCase{6, 20000, 10}));
 
 TEST_F(Indexx, SortedReversedAndConstantLongInputsFinish) {
   const size_t n = 200000;
@@ -117,7 +116,8 @@ TEST_F(Indexx, NanKeysStillEndWithAPermutation) {
   std::mt19937 rng(9);
   for (const int32_t n : {5, 8, 50, 3000}) {
     std::vector<float> keys(static_cast<size_t>(n));
-    for (auto& k : keys) k = std::uniform_int_distribution<int>(0, 3)(rng) == 0 ? nan : std::uniform_real_distribution<float>()(rng);
+    for (auto& k : keys)
+      k = std::uniform_int_distribution<int>(0, 3)(rng) == 0 ? nan : std::uniform_real_distribution<float>()(rng);
     Order order = sort(keys);
     std::sort(order.begin(), order.end());
     Order identity(static_cast<size_t>(n));

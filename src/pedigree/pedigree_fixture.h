@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "simpop.h"
+#include "simpop/simpop.h"
 #include "storage/allocatable_storage.h"
 
 namespace pedigree_testing {

@@ -10,9 +10,7 @@ std::vector<std::string>& args() {
 }
 }  // namespace
 
-void set_command_line(int argc, char** argv) {
-  args().assign(argv + (argc > 0 ? 1 : 0), argv + argc);
-}
+void set_command_line(int argc, char** argv) { args().assign(argv + (argc > 0 ? 1 : 0), argv + argc); }
 
 int16_t argument_count() { return static_cast<int16_t>(args().size()); }
 

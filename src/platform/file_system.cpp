@@ -67,8 +67,7 @@ int delete_matching(std::string_view pattern_in) {
     for (size_t i = 0; i < g.gl_pathc; ++i) {
       struct stat st {};
       // Only regular files: folders and anything else are never deleted.
-      if (lstat(g.gl_pathv[i], &st) == 0 && S_ISREG(st.st_mode) && std::remove(g.gl_pathv[i]) == 0)
-        ++deleted;
+      if (lstat(g.gl_pathv[i], &st) == 0 && S_ISREG(st.st_mode) && std::remove(g.gl_pathv[i]) == 0) ++deleted;
     }
   }
   globfree(&g);

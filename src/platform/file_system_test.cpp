@@ -20,12 +20,9 @@ TEST(FileSystem, SplitPathGivesFolderNameAndExtension) {
     const char* ext;
   };
   const Case cases[] = {
-      {"/runs/ped.txt", "/runs/", "ped", ".txt"},
-      {"/runs/ped.data.txt", "/runs/", "ped.data", ".txt"},
-      {"/trial.2018/ped", "/trial.2018/", "ped", ""},
-      {"/ped", "/", "ped", ""},
-      {"/runs/.ped", "/runs/", "", ".ped"},
-      {"ped.txt   ", "", "ped", ".txt"},
+      {"/runs/ped.txt", "/runs/", "ped", ".txt"},     {"/runs/ped.data.txt", "/runs/", "ped.data", ".txt"},
+      {"/trial.2018/ped", "/trial.2018/", "ped", ""}, {"/ped", "/", "ped", ""},
+      {"/runs/.ped", "/runs/", "", ".ped"},           {"ped.txt   ", "", "ped", ".txt"},
   };
   for (const auto& c : cases) {
     const PathParts p = split_path(c.path);

@@ -8,14 +8,10 @@ MenuBar MenuBar::standard() {
   MenuBar bar;
   bar.menus_ = {
       {"&File", {{"&Print..."}, {"&Save..."}, {"E&xit\tCtrl+C"}}, false},
-      {"&Edit",
-       {{"Select &Text"}, {"Select &Graphics"}, {"Select &All"}, {"&Copy\tCtrl+Ins"}, {"&Paste"}},
-       false},
+      {"&Edit", {{"Select &Text"}, {"Select &Graphics"}, {"Select &All"}, {"&Copy\tCtrl+Ins"}, {"&Paste"}}, false},
       {"&View", {{"&Size To Fit"}, {"&Full Screen\tAlt+Enter"}}, false},
       {"&State", {{"&Pause\tCtrl+S"}}, false},
-      {"&Window",
-       {{"&Cascade"}, {"&Tile"}, {"&Arrange Icons"}, {"&Input"}, {"C&lear Paste"}, {"&Status Bar"}},
-       false},
+      {"&Window", {{"&Cascade"}, {"&Tile"}, {"&Arrange Icons"}, {"&Input"}, {"C&lear Paste"}, {"&Status Bar"}}, false},
       {"&Help", {{"&Contents"}, {"Using &Help"}, {"&About"}}, false},
   };
   return bar;

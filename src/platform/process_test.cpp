@@ -24,8 +24,8 @@ TEST(RunProgram, ReturnsTheExitStatus) {
 
 TEST(RunProgram, SplitsTheArgumentTextAtBlanksWithoutAShell) {
   TempDir dir;
-  const std::string prog = script(dir, "args.exe",
-                                  "for a in \"$@\"; do printf '[%s]' \"$a\"; done > \"$(dirname \"$0\")/seen\"\n");
+  const std::string prog =
+      script(dir, "args.exe", "for a in \"$@\"; do printf '[%s]' \"$a\"; done > \"$(dirname \"$0\")/seen\"\n");
   EXPECT_EQ(run_program(prog + "   ", "0  10.0000000000000 20 $HOME;x `y`   "), 0);
   EXPECT_EQ(dir.read("seen"), "[0][10.0000000000000][20][$HOME;x][`y`]");
 }

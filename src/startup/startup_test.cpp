@@ -30,10 +30,9 @@ TEST(Startup, MenuBarIsTrimmedToFileViewStateAndAbout) {
 TEST(Startup, BannerIsSixRecords) {
   testing_support::CapturedConsole cc;
   write_banner(cc.console());
-  EXPECT_EQ(cc.screen(),
-            std::string(33, ' ') + "TAVRO 2.0\n\n" + std::string(17, ' ') +
-                "Optimal Selection by Mathematical Programming\n" + std::string(27, ' ') +
-                "Build date 2018-05-25\n\n\n");
+  EXPECT_EQ(cc.screen(), std::string(33, ' ') + "TAVRO 2.0\n\n" + std::string(17, ' ') +
+                             "Optimal Selection by Mathematical Programming\n" + std::string(27, ' ') +
+                             "Build date 2018-05-25\n\n\n");
 }
 
 }  // namespace

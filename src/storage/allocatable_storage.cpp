@@ -5,8 +5,8 @@
 namespace storage {
 
 [[noreturn]] void index_fault(const char* name, int64_t index, int64_t lo, int64_t hi) {
-  throw textio::TextError(std::string("index ") + std::to_string(index) + " outside array " + name +
-                          "(" + std::to_string(lo) + ":" + std::to_string(hi) + ")");
+  throw textio::TextError(std::string("index ") + std::to_string(index) + " outside array " + name + "(" +
+                          std::to_string(lo) + ":" + std::to_string(hi) + ")");
 }
 
 [[noreturn]] void allocation_fault(const char* name, int64_t count) {
@@ -38,8 +38,8 @@ int32_t pedigree_capacity(int32_t nt, int32_t nx) {
   const int64_t r = static_cast<int64_t>(nx) + 10;
   const int64_t maxn = static_cast<int64_t>(nt) + 10 + r + (r * r - r) / 2;
   if (maxn > std::numeric_limits<int32_t>::max() || maxn < 0)
-    throw textio::TextError("array size calculation overflows: pedigree capacity for " +
-                            std::to_string(nt) + " records and census size " + std::to_string(nx));
+    throw textio::TextError("array size calculation overflows: pedigree capacity for " + std::to_string(nt) +
+                            " records and census size " + std::to_string(nx));
   return static_cast<int32_t>(maxn);
 }
 

@@ -14,8 +14,7 @@ void clean_up(Run& run) {
     run.set.CLEAN = 0;
     run.con.line();
     run.con.line();
-    if (ask_yes_no(run, "Clean up -- would you like to delete the temporary work files?(Y/N): "))
-      run.set.CLEAN = 1;
+    if (ask_yes_no(run, "Clean up -- would you like to delete the temporary work files?(Y/N): ")) run.set.CLEAN = 1;
   }
   if (run.set.CLEAN != 1) return;
   int16_t ndel = 0;
@@ -26,8 +25,8 @@ void clean_up(Run& run) {
     remove(run.MILPIN);
     remove(run.MILPSOL);
   } else {
-    for (const std::string* name : {&run.SOCPIN, &run.SOCPOUT, &run.ECOSINPUT, &run.ECOSINFO,
-                                    &run.ECOSX, &run.ECOSY, &run.ECOSZ})
+    for (const std::string* name :
+         {&run.SOCPIN, &run.SOCPOUT, &run.ECOSINPUT, &run.ECOSINFO, &run.ECOSX, &run.ECOSY, &run.ECOSZ})
       remove(*name);
   }
   run.con.line("            " + textio::int_min(ndel) + " files have been deleted ");

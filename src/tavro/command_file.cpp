@@ -39,8 +39,7 @@ void require_positive(Run& run, bool positive, std::string_view what) {
   if (positive) return;
   textio::LineSource& f = *run.cmd;
   const std::string value = value_as_written(f);
-  run.con.line("*** Sorry ... the " + std::string(what) + " must be greater than 0: " + f.where() +
-               " gives " + value);
+  run.con.line("*** Sorry ... the " + std::string(what) + " must be greater than 0: " + f.where() + " gives " + value);
   wait_and_return(run);
 }
 
@@ -56,9 +55,7 @@ void command_file_first_line(Run& run) {
   }
   if (!run.cmd || !run.cmd->is_open()) {
     run.cmd.reset();
-    run.con.free(textio::FreeLayout()
-                     .add("Sorry ... TAVRO.exe could not open the command file: ")
-                     .add(name));
+    run.con.free(textio::FreeLayout().add("Sorry ... TAVRO.exe could not open the command file: ").add(name));
     wait_and_return(run);
   }
   run.set.DATAFILE = textio::rtrim(textio::read_whole_line(*run.cmd, kNameLength));

@@ -38,8 +38,8 @@ std::string read_store_name(Run& run, std::string previous) {
   std::string line;
   while (true) {
     if (!run.con.input().next_line(line))
-      throw textio::TextError("end of input while reading the name of the command file (" +
-                              run.con.input().where() + ")");
+      throw textio::TextError("end of input while reading the name of the command file (" + run.con.input().where() +
+                              ")");
     const size_t start = line.find_first_not_of(" \t");
     if (start == std::string::npos) continue;  // a line with no value is passed over
     const char first = line[start];
@@ -59,8 +59,7 @@ std::string read_store_name(Run& run, std::string previous) {
 
 void store_command_file(Run& run) {
   run.con.line();
-  if (!ask_yes_no(run, "Would you like to store your control responses in a command file?(Y/N): "))
-    return;
+  if (!ask_yes_no(run, "Would you like to store your control responses in a command file?(Y/N): ")) return;
   run.con.prompt("Please specify a name for the file (will be replaced if existing): ");
   run.CMDFILE = read_store_name(run, run.CMDFILE);
 

@@ -15,10 +15,10 @@
 
 namespace {
 
+using tavro::Settings;
 using testing_support::CapturedConsole;
 using testing_support::ChangeDir;
 using testing_support::TempDir;
-using tavro::Settings;
 
 void set_argument(std::string arg) {
   std::string program = "tavro";
@@ -30,10 +30,9 @@ void set_argument(std::string arg) {
 std::string describe(const Settings& s) {
   std::ostringstream o;
   o.precision(17);
-  o << "DATAFILE=[" << s.DATAFILE << "] FLAGTYPE=" << s.FLAGTYPE << " SOLVERDIR=[" << s.SOLVERDIR
-    << "] PCHK=" << s.PCHK << " NX=" << s.NX << " C=" << s.C << " MINFLAG=" << s.MINFLAG
-    << " ROUND=" << s.ROUND << " SWITCHES=[" << s.SWITCHES << "] OUTFORMAT=" << s.OUTFORMAT
-    << " CLEAN=" << s.CLEAN;
+  o << "DATAFILE=[" << s.DATAFILE << "] FLAGTYPE=" << s.FLAGTYPE << " SOLVERDIR=[" << s.SOLVERDIR << "] PCHK=" << s.PCHK
+    << " NX=" << s.NX << " C=" << s.C << " MINFLAG=" << s.MINFLAG << " ROUND=" << s.ROUND << " SWITCHES=[" << s.SWITCHES
+    << "] OUTFORMAT=" << s.OUTFORMAT << " CLEAN=" << s.CLEAN;
   return o.str();
 }
 
@@ -48,11 +47,10 @@ Settings read_command_file(const std::string& path) {
   return run.set;
 }
 
-Settings settings(std::string datafile, int16_t flagtype, std::string solverdir, int16_t pchk,
-                  int32_t nx, double c, int16_t minflag, int16_t round, std::string switches,
-                  int16_t outformat, int16_t clean) {
-  return {std::move(datafile), flagtype, std::move(solverdir), pchk, nx, c, minflag, round,
-          std::move(switches), outformat, clean};
+Settings settings(std::string datafile, int16_t flagtype, std::string solverdir, int16_t pchk, int32_t nx, double c,
+                  int16_t minflag, int16_t round, std::string switches, int16_t outformat, int16_t clean) {
+  return {std::move(datafile), flagtype, std::move(solverdir), pchk, nx, c, minflag, round, std::move(switches),
+          outformat,           clean};
 }
 
 struct ReadCase {
@@ -62,29 +60,32 @@ struct ReadCase {
 };
 
 const std::string kLine3 = "Next line should specify drive and folder containing solver application:\n";
-const std::string kLine9 =
-    "Next line should specify switches for Quorv solver or rounding method for SOCP\n";
+const std::string kLine9 = "Next line should specify switches for Quorv solver or rounding method for SOCP\n";
 
 std::vector<ReadCase> read_cases() {
   static const std::string written_equal =
       "data/ped.txt\n"
-      "      0       : equal contributions = 0, unequal contributions = 1\n" + kLine3 +
+      "      0       : equal contributions = 0, unequal contributions = 1\n" +
+      kLine3 +
       "/opt/solvers/\n"
       "      1       : complete pedigree check = 1, else = 0\n"
       "          25  : census size of selected group\n"
       "   5.0000E-02 : maximum group coancestry constraint\n"
-      "      0 : no minimum = 0, minimum contribution specified = 1\n" + kLine9 +
+      "      0 : no minimum = 0, minimum contribution specified = 1\n" +
+      kLine9 +
       " -t 3600 -n 500 -g 0.500000000000000\n"
       "      1 : output as txt = 0, output as csv = 1\n"
       "      0 : clean up work files = 1, else = 0\n";
   static const std::string written_unequal =
       "/runs/orchard.csv\n"
-      "      1       : equal contributions = 0, unequal contributions = 1\n" + kLine3 +
+      "      1       : equal contributions = 0, unequal contributions = 1\n" +
+      kLine3 +
       "/opt/socp/\n"
       "      0       : complete pedigree check = 1, else = 0\n"
       "         120  : census size of selected group\n"
       "   1.6667E-02 : maximum group coancestry constraint\n"
-      "      1 : no minimum = 0, minimum contribution specified = 1\n" + kLine9 +
+      "      1 : no minimum = 0, minimum contribution specified = 1\n" +
+      kLine9 +
       "2\n"
       "      0 : output as txt = 0, output as csv = 1\n"
       "      1 : clean up work files = 1, else = 0\n";
@@ -98,17 +99,16 @@ std::vector<ReadCase> read_cases() {
   }();
   return {
       {"written_equal", written_equal.c_str(),
-       settings("data/ped.txt", 0, "/opt/solvers/", 1, 25, 0.05, 0, 0,
-                " -t 3600 -n 500 -g 0.500000000000000", 1, 0)},
+       settings("data/ped.txt", 0, "/opt/solvers/", 1, 25, 0.05, 0, 0, " -t 3600 -n 500 -g 0.500000000000000", 1, 0)},
       {"written_unequal", written_unequal.c_str(),
        settings("/runs/orchard.csv", 1, "/opt/socp/", 0, 120, 0.016667, 1, 2, "", 0, 1)},
       {"written_on_windows", crlf.c_str(),
-       settings("data/ped.txt", 0, "/opt/solvers/", 1, 25, 0.05, 0, 0,
-                " -t 3600 -n 500 -g 0.500000000000000", 1, 0)},
+       settings("data/ped.txt", 0, "/opt/solvers/", 1, 25, 0.05, 0, 0, " -t 3600 -n 500 -g 0.500000000000000", 1, 0)},
       // Values alone, separators of every kind, empty comment lines; the
       // name keeps its blanks and a leading one.
-      {"hand_written", " my runs/ped file.txt\n1, 7\n\n  /s dir/  \n\t1\n40\t,x\n.0125/\n0\n"
-                       "anything\n1 2 3\n0\n1\n",
+      {"hand_written",
+       " my runs/ped file.txt\n1, 7\n\n  /s dir/  \n\t1\n40\t,x\n.0125/\n0\n"
+       "anything\n1 2 3\n0\n1\n",
        settings(" my runs/ped file.txt", 1, "  /s dir/", 1, 40, 0.0125, 0, 1, "", 0, 1)},
       // Blank lines where a value is expected move every later line down.
       {"blank_lines_shift", "ped.txt\n\n   \n0\n#\n/s/\n\n1\n\t\n\n30\n0.02\n0\n#\n -n 9\n\n1\n0\n",
@@ -176,8 +176,8 @@ TEST(CommandFileRead, NonPositiveCensusOrLimitEndsTheRunWithItsLine) {
   TempDir tmp;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
-    const std::string path = tmp.write(
-        "refused.cmd", std::string("ped.txt\n0\n#\n/s/\n1\n") + c.nx + "\n" + c.c + "\n0\n#\n\n1\n1\n");
+    const std::string path =
+        tmp.write("refused.cmd", std::string("ped.txt\n0\n#\n/s/\n1\n") + c.nx + "\n" + c.c + "\n0\n#\n\n1\n1\n");
     std::string message = std::string("*** Sorry ... ") + c.message;
     message.replace(message.find('%'), 1, path);
     CapturedConsole cc;
@@ -213,8 +213,8 @@ TEST(CommandFileOpen, MissingFileOrFolderWaitsAndReturns) {
     set_argument(name);
     tavro::Run run(cc.console());
     EXPECT_THROW(tavro::command_file_first_line(run), tavro::RunReturn);
-    EXPECT_EQ(cc.screen(), std::string(" Sorry ... TAVRO.exe could not open the command file: ") +
-                               name + "\n\nClick ENTER to terminate...\n");
+    EXPECT_EQ(cc.screen(), std::string(" Sorry ... TAVRO.exe could not open the command file: ") + name +
+                               "\n\nClick ENTER to terminate...\n");
   }
 }
 
@@ -235,10 +235,9 @@ TEST(CommandFileOpen, ArgumentIsCutTo256Characters) {
 
 // ---- Writing ----
 
-const Settings kEqual = settings("data/ped.txt", 0, "/opt/solvers/", 1, 25, 0.05, 0, 0,
-                                 " -t 3600 -n 500 -g 0.500000000000000", 1, 0);
-const Settings kUnequal =
-    settings("/runs/orchard.csv", 1, "/opt/socp/", 0, 120, 1.0 / 60.0, 1, 2, "", 0, 1);
+const Settings kEqual =
+    settings("data/ped.txt", 0, "/opt/solvers/", 1, 25, 0.05, 0, 0, " -t 3600 -n 500 -g 0.500000000000000", 1, 0);
+const Settings kUnequal = settings("/runs/orchard.csv", 1, "/opt/socp/", 0, 120, 1.0 / 60.0, 1, 2, "", 0, 1);
 
 std::string joined(const std::vector<std::string>& lines) {
   std::string s;
@@ -272,7 +271,8 @@ TEST(CommandFileWrite, StoredOnRequestReplacingAnOldFile) {
   tavro::store_command_file(run);
   EXPECT_EQ(cc.screen(),
             "\nWould you like to store your control responses in a command file?(Y/N): y\n"
-            "Please specify a name for the file (will be replaced if existing): \"" + path + "\"\n");
+            "Please specify a name for the file (will be replaced if existing): \"" +
+                path + "\"\n");
   EXPECT_EQ(tmp.read("answers.cmd"), read_cases()[1].text);
 }
 

@@ -25,10 +25,9 @@ void copy_solver_figures(Run& run) {
 
   double ttotal = 0.0;
   find_key(src, "ttotal");
-  textio::read_free(src, {textio::Item::text(key, kNameLength), textio::Item::text(skip1, kNameLength),
-                          textio::Item::f64(ttotal)});
-  run.log << " Total computational time to find SOCP optimum =" << textio::fixed_2_8(ttotal)
-          << " seconds\n";
+  textio::read_free(
+      src, {textio::Item::text(key, kNameLength), textio::Item::text(skip1, kNameLength), textio::Item::f64(ttotal)});
+  run.log << " Total computational time to find SOCP optimum =" << textio::fixed_2_8(ttotal) << " seconds\n";
 
   double primal = 0.0;
   find_key(src, "primal");

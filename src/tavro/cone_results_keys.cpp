@@ -12,8 +12,7 @@ bool first_value(std::string_view record, std::string& value) {
   const char c = record[i];
   if (c == '\'' || c == '"') {
     const size_t close = record.find(c, i + 1);
-    value = std::string(record.substr(i + 1, close == std::string_view::npos ? std::string_view::npos
-                                                                             : close - i - 1));
+    value = std::string(record.substr(i + 1, close == std::string_view::npos ? std::string_view::npos : close - i - 1));
     return true;
   }
   // A leading comma or slash gives an empty first value, which matches no key.
@@ -33,8 +32,8 @@ void find_key(textio::LineSource& src, const std::string& key) {
       return;
     }
   }
-  throw textio::TextError("no record beginning with \"" + key + "\" after line " +
-                          std::to_string(start) + ": " + src.where());
+  throw textio::TextError("no record beginning with \"" + key + "\" after line " + std::to_string(start) + ": " +
+                          src.where());
 }
 
 }  // namespace tavro

@@ -65,8 +65,10 @@ TEST_F(ConeResults, WindowAndLogOfASuccessfulRun) {
             "*** Making external call to SOCP wrapper ...      SOCP run successful!\n"
             "\n"
             "*** Log file for selection is: \n"
-            "          " + tmp_.file("trial_log.txt") + "\n"
-            "\n");
+            "          " +
+                tmp_.file("trial_log.txt") +
+                "\n"
+                "\n");
   EXPECT_EQ(log(),
             "*** SOCP log data extracted from: \n"
             "          ecos-info.txt\n"
@@ -77,7 +79,8 @@ TEST_F(ConeResults, WindowAndLogOfASuccessfulRun) {
             "*** SOCP solution extracted from: \n"
             "          trial_socp_out.txt\n"
             "\n"
-            " Sum of contributions =                           " "   1.0000E+00\n");
+            " Sum of contributions =                           "
+            "   1.0000E+00\n");
   EXPECT_EQ(run_.ZN, 20.0);
   EXPECT_EQ(storage::PROPORTION(1), 0.25f);
   EXPECT_EQ(storage::PROPORTION(2), 0.0f);

@@ -25,10 +25,8 @@ void refuse_unusable_limit(Run& run) {
     const double shift = cone_shift(k);
     if (run.set.C - shift != 0.0) continue;
     run.con.line();
-    run.con.line("*** The coancestry limit C =" + textio::exp_13(run.set.C) +
-                 " cannot be passed to the SOCP wrapper:");
-    run.con.line("    on run " + std::to_string(k) + " C less its shift of" + textio::exp_13(shift) +
-                 " is zero");
+    run.con.line("*** The coancestry limit C =" + textio::exp_13(run.set.C) + " cannot be passed to the SOCP wrapper:");
+    run.con.line("    on run " + std::to_string(k) + " C less its shift of" + textio::exp_13(shift) + " is zero");
     failure_ending(run);
   }
 }
@@ -57,11 +55,9 @@ void cone_solver_runs(Run& run) {
     const double y = 1.0 / ((run.set.C - cone_shift(k)) * 2.0);
     run.set.SWITCHES = textio::cut(cone_argument_string(run.set.MINFLAG, y, run.set.NX), kNameLength);
     run.CMDLINE = textio::cut(
-        textio::rtrim(run.set.SWITCHES) + " " + textio::rtrim(run.SOCPIN) + " " +
-            textio::rtrim(run.SOCPOUT) + " " + solverdir + "ecos-wrapper.exe " +
-            textio::rtrim(run.ECOSINPUT) + " " + textio::rtrim(run.ECOSINFO) + " " +
-            textio::rtrim(run.ECOSX) + " " + textio::rtrim(run.ECOSY) + " " +
-            textio::rtrim(run.ECOSZ),
+        textio::rtrim(run.set.SWITCHES) + " " + textio::rtrim(run.SOCPIN) + " " + textio::rtrim(run.SOCPOUT) + " " +
+            solverdir + "ecos-wrapper.exe " + textio::rtrim(run.ECOSINPUT) + " " + textio::rtrim(run.ECOSINFO) + " " +
+            textio::rtrim(run.ECOSX) + " " + textio::rtrim(run.ECOSY) + " " + textio::rtrim(run.ECOSZ),
         kCmdLineLength);
 
     run.con.line();

@@ -6,8 +6,7 @@ namespace tavro {
 
 void name_cone_files(Run& run) {
   // Only the name part: the solver chain's own files go to the current directory.
-  const platform::PathParts parts =
-      platform::split_path(platform::absolute_path(textio::rtrim(run.ROOTNAME)));
+  const platform::PathParts parts = platform::split_path(platform::absolute_path(textio::rtrim(run.ROOTNAME)));
   const std::string name = textio::rtrim(parts.name);
   run.SOCPIN = textio::cut(name + "_socp_in.txt", kNameLength);
   run.SOCPOUT = textio::cut(name + "_socp_out.txt", kNameLength);

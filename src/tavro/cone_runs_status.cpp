@@ -10,11 +10,9 @@ namespace tavro {
 
 int16_t read_status_record(const std::string& path) {
   textio::FileSource src(path);
-  if (!src.is_open())
-    throw textio::TextError("cannot open the SOCP status file \"" + path + "\"");
+  if (!src.is_open()) throw textio::TextError("cannot open the SOCP status file \"" + path + "\"");
   std::string record;
-  if (!src.next_line(record))
-    throw textio::TextError("end of file reading the SOCP status record: " + src.where());
+  if (!src.next_line(record)) throw textio::TextError("end of file reading the SOCP status record: " + src.where());
   // Characters 12 to 18 hold the code; blanks there do not count.
   std::string digits;
   for (size_t i = 11; i < 18 && i < record.size(); ++i)
@@ -25,10 +23,9 @@ int16_t read_status_record(const std::string& path) {
   if (*first == '+') ++first;
   int value = 0;
   const auto [end, ec] = std::from_chars(first, last, value);
-  if (ec != std::errc() || end != last || first == last ||
-      value < std::numeric_limits<int16_t>::min() || value > std::numeric_limits<int16_t>::max())
-    throw textio::TextError("the SOCP status code \"" + record.substr(11, 7) +
-                            "\" is not an integer: " + src.where());
+  if (ec != std::errc() || end != last || first == last || value < std::numeric_limits<int16_t>::min() ||
+      value > std::numeric_limits<int16_t>::max())
+    throw textio::TextError("the SOCP status code \"" + record.substr(11, 7) + "\" is not an integer: " + src.where());
   return static_cast<int16_t>(value);
 }
 

@@ -106,13 +106,10 @@ class ConeRuns : public ::testing::Test {
     chmod(prog.c_str(), 0755);
     const std::string dir = std::filesystem::path(prog).parent_path().string() + "/";
     for (size_t n = 0; n < codes.size(); ++n)
-      write_file(dir + "info" + std::to_string(n + 1) + ".txt",
-                                           status_record(codes[n]));
+      write_file(dir + "info" + std::to_string(n + 1) + ".txt", status_record(codes[n]));
   }
 
-  std::vector<std::string> args() const {
-    return lines_of(testing_support::read_file(solver_ + "args.txt"));
-  }
+  std::vector<std::string> args() const { return lines_of(testing_support::read_file(solver_ + "args.txt")); }
 
   TempDir tmp_;
   std::string work_;
@@ -127,9 +124,8 @@ TEST_F(ConeRuns, SuccessfulFirstRunPassesElevenArgumentsAndLeavesTheLineOpen) {
   tavro::cone_solver_runs(run_);
 
   const std::string cmdline = "0 10.0000000000000 20 trial_socp_in.txt trial_socp_out.txt " + solver_ +
-                              "ecos-wrapper.exe " + data_ + "ecos-input.txt " + data_ +
-                              "ecos-info.txt " + data_ + "ecos-x.txt " + data_ + "ecos-y.txt " +
-                              data_ + "ecos-z.txt";
+                              "ecos-wrapper.exe " + data_ + "ecos-input.txt " + data_ + "ecos-info.txt " + data_ +
+                              "ecos-x.txt " + data_ + "ecos-y.txt " + data_ + "ecos-z.txt";
   ASSERT_EQ(args(), std::vector<std::string>{cmdline});
   EXPECT_EQ(run_.CMDLINE, cmdline);
   EXPECT_EQ(run_.set.SWITCHES, "0 10.0000000000000 20");
@@ -138,9 +134,11 @@ TEST_F(ConeRuns, SuccessfulFirstRunPassesElevenArgumentsAndLeavesTheLineOpen) {
             "          trial_socp_in.txt\n"
             "\n"
             "*** Command line for SOCP wrapper:\n"
-            "    " + solver_ + "filesocp.exe " + cmdline + "\n"
-            "\n"
-            "*** Making external call to SOCP wrapper ... ");
+            "    " +
+                solver_ + "filesocp.exe " + cmdline +
+                "\n"
+                "\n"
+                "*** Making external call to SOCP wrapper ... ");
   EXPECT_TRUE(con_.console().line_open());
   // The problem file lies in the current directory, the work files in the data folder.
   EXPECT_EQ(testing_support::read_file(work_ + "/trial_socp_in.txt"),
@@ -335,7 +333,7 @@ TEST(StatusRecord, CodeInCharactersTwelveToEighteen) {
       {"exit code:       1", 1},
       {"exit code:   -  3", -3},  // blanks inside the field do not count
       {"exit code:      +7", 7},
-      {"short", 0},               // the field lies past the record's end
+      {"short", 0},                 // the field lies past the record's end
       {"exit code:        99", 0},  // all-blank field; what follows is not looked at
       {"", 0},
   };

@@ -100,15 +100,14 @@ void read_data_file(Run& run) {
     float& minc = storage::MINC(i);
     try {
       if (with_minimum) {
-        textio::read_free(src, {Item::text(storage::INDID(i), storage::kIdLength),
-                                Item::text(storage::FEMALEID(i), storage::kIdLength),
-                                Item::text(storage::MALEID(i), storage::kIdLength),
-                                Item::f32(ebv), Item::f32(maxc), Item::f32(minc)});
+        textio::read_free(
+            src,
+            {Item::text(storage::INDID(i), storage::kIdLength), Item::text(storage::FEMALEID(i), storage::kIdLength),
+             Item::text(storage::MALEID(i), storage::kIdLength), Item::f32(ebv), Item::f32(maxc), Item::f32(minc)});
       } else {
         textio::read_free(src, {Item::text(storage::INDID(i), storage::kIdLength),
                                 Item::text(storage::FEMALEID(i), storage::kIdLength),
-                                Item::text(storage::MALEID(i), storage::kIdLength),
-                                Item::f32(ebv), Item::f32(maxc)});
+                                Item::text(storage::MALEID(i), storage::kIdLength), Item::f32(ebv), Item::f32(maxc)});
         minc = 0.0f;
       }
     } catch (const textio::TextError& e) {
@@ -124,14 +123,12 @@ void read_data_file(Run& run) {
     }
     if (ebv < kFlaggedValue && maxc > 0.0f) {
       ++nflag;
-      run.con.line("*** Record " + textio::int_w(i, 12) +
-                   " has a non-numeric value for EBV and MaxC > 0");
+      run.con.line("*** Record " + textio::int_w(i, 12) + " has a non-numeric value for EBV and MaxC > 0");
     }
   }
 
   if (nflag >= 1) {
-    run.con.line("*** Please correct " + textio::int_w(nflag, 12) +
-                 " records with flagged errors and rerun ***");
+    run.con.line("*** Please correct " + textio::int_w(nflag, 12) + " records with flagged errors and rerun ***");
     prompt_and_stop(run);
   }
 }

@@ -55,16 +55,14 @@ std::string file_and_line(const std::string& path, long line) {
 }
 
 // Why line `number` broke the records, or nothing when it holds a whole record.
-std::optional<std::string> line_fault(const std::string& path, long number, int fields,
-                                      const char* fields_named) {
+std::optional<std::string> line_fault(const std::string& path, long number, int fields, const char* fields_named) {
   if (number <= 0) return std::nullopt;
   std::optional<std::string> line = file_line(path, number);
   if (!line) return std::nullopt;
   const LineShape shape = shape_of(*line);
   if (shape.slash) return std::nullopt;
   if (shape.values == 0) {
-    return file_and_line(path, number) +
-           " is blank: no blank line may stand among or after the records; remove it";
+    return file_and_line(path, number) + " is blank: no blank line may stand among or after the records; remove it";
   }
   if (shape.values < fields) {
     return file_and_line(path, number) + " holds " + std::to_string(shape.values) + " of the " +
@@ -83,17 +81,17 @@ textio::TextError header_error(const textio::TextError& e, const std::string& pa
   }
   return textio::TextError("data file \"" + path +
                            "\" is empty or holds only blank lines: a header line and the records "
-                           "were expected (" + e.what() + ")");
+                           "were expected (" +
+                           e.what() + ")");
 }
 
-textio::TextError record_error(const textio::TextError& e, const std::string& path, int32_t record,
-                               int fields, const char* fields_named, long suspect_line,
-                               long record_start_line) {
+textio::TextError record_error(const textio::TextError& e, const std::string& path, int32_t record, int fields,
+                               const char* fields_named, long suspect_line, long record_start_line) {
   std::optional<std::string> fault;
   if (suspect_line > 0) fault = line_fault(path, suspect_line, fields, fields_named);
   if (!fault) fault = line_fault(path, record_start_line, fields, fields_named);
-  const std::string reading = "reading record " + std::to_string(record) + " of data file \"" +
-                              path + "\" (" + fields_named + "): " + e.what();
+  const std::string reading =
+      "reading record " + std::to_string(record) + " of data file \"" + path + "\" (" + fields_named + "): " + e.what();
   if (fault) return textio::TextError(*fault + "\n  " + reading);
   return textio::TextError(reading);
 }

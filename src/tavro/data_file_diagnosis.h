@@ -23,8 +23,7 @@ textio::TextError header_error(const textio::TextError& e, const std::string& pa
 // first line (1-based) that a read had to pass over or continue from: a
 // blank or short line; 0 when no earlier read met one, and then the line on
 // which the failing read began is examined.
-textio::TextError record_error(const textio::TextError& e, const std::string& path, int32_t record,
-                               int fields, const char* fields_named, long suspect_line,
-                               long record_start_line);
+textio::TextError record_error(const textio::TextError& e, const std::string& path, int32_t record, int fields,
+                               const char* fields_named, long suspect_line, long record_start_line);
 
 }  // namespace tavro

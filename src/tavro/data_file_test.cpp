@@ -78,25 +78,50 @@ struct VariantCase {
 TEST(ReadDataFile, RecordVariantsAndFamilies) {
   const std::string long_id(300, 'L');
   const VariantCase cases[] = {
-      {"equal: families, candidates, Minimum 0", 0, 1,
-       "Ind Mum Dad EBV Max\nT9 0 F1 3.25 2\nC1 M2 0 -1 1\nP1 0 0 2 0\n", 2,
+      {"equal: families, candidates, Minimum 0",
+       0,
+       1,
+       "Ind Mum Dad EBV Max\nT9 0 F1 3.25 2\nC1 M2 0 -1 1\nP1 0 0 2 0\n",
+       2,
        {{"T9", "0", "F1", 3.25f, 2, 0, "0xT9"},
         {"C1", "M2", "0", -1, 1, 0, "M2x0"},
         {"P1", "0", "0", 2, 0, 0, "0xP1"}}},
-      {"equal: a sixth column is ignored", 0, 0, "h\nA B C 1 0.5 0.25\n", 1,
-       {{"A", "B", "C", 1, 0.5f, 0, "BxC"}}},
-      {"unequal with Minimum", 1, 1, "h\nA 0 0 1.5 0.3 0.1\nB A 0 -2e1 0 0\n", -7,
+      {"equal: a sixth column is ignored", 0, 0, "h\nA B C 1 0.5 0.25\n", 1, {{"A", "B", "C", 1, 0.5f, 0, "BxC"}}},
+      {"unequal with Minimum",
+       1,
+       1,
+       "h\nA 0 0 1.5 0.3 0.1\nB A 0 -2e1 0 0\n",
+       -7,
        {{"A", "0", "0", 1.5f, 0.3f, 0.1f, ""}, {"B", "A", "0", -20, 0, 0, ""}}},
-      {"unequal without Minimum: a sixth column is ignored", 1, 0, "h\nA 0 0 1 2 9\n", -7,
+      {"unequal without Minimum: a sixth column is ignored",
+       1,
+       0,
+       "h\nA 0 0 1 2 9\n",
+       -7,
        {{"A", "0", "0", 1, 2, 0, ""}}},
-      {"tabs, commas, quotes and CRLF line ends", 0, 0,
-       "id,mum,dad,ebv,max\r\n'A 1',\t0 ,  0,1,1\r\n\"B,2\"\t'A 1'\t0\t2\t0\r\n", 1,
+      {"tabs, commas, quotes and CRLF line ends",
+       0,
+       0,
+       "id,mum,dad,ebv,max\r\n'A 1',\t0 ,  0,1,1\r\n\"B,2\"\t'A 1'\t0\t2\t0\r\n",
+       1,
        {{"A 1", "0", "0", 1, 1, 0, "0xA 1"}, {"B,2", "A 1", "0", 2, 0, 0, "A 1x0"}}},
-      {"blank lines before the header are passed over", 0, 0, "\n \t\n\nheader\nA 0 0 1 1\n", 1,
+      {"blank lines before the header are passed over",
+       0,
+       0,
+       "\n \t\n\nheader\nA 0 0 1 1\n",
+       1,
        {{"A", "0", "0", 1, 1, 0, "0xA"}}},
-      {"a last line without a line end is a record", 1, 0, "h\nA 0 0 1 1\nB A 0 2 1", -7,
+      {"a last line without a line end is a record",
+       1,
+       0,
+       "h\nA 0 0 1 1\nB A 0 2 1",
+       -7,
        {{"A", "0", "0", 1, 1, 0, ""}, {"B", "A", "0", 2, 1, 0, ""}}},
-      {"an identifier keeps its first 256 characters", 0, 0, "h\n" + long_id + " 0 0 1 1\n", 1,
+      {"an identifier keeps its first 256 characters",
+       0,
+       0,
+       "h\n" + long_id + " 0 0 1 1\n",
+       1,
        {{std::string(256, 'L'), "0", "0", 1, 1, 0, "0x" + std::string(256, 'L')}}},
       {"a header only: no records", 0, 0, "Individual Mother Father Value Maximum\n", 0, {}},
   };
@@ -133,12 +158,11 @@ TEST(ReadDataFile, FlaggedRecordsAreAllReportedThenTheRunStops) {
   for (const int16_t flagtype : {int16_t{0}, int16_t{1}}) {
     const Outcome out = read_file(content, flagtype, 0);
     EXPECT_EQ(out.ending, Ending::Stopped) << out.error;
-    EXPECT_EQ(out.screen,
-              start_message(out.path) +
-                  "*** Record            3 has a non-numeric value for EBV and MaxC > 0\n"
-                  "*** Record            7 has a non-numeric value for EBV and MaxC > 0\n"
-                  "*** Please correct            2 records with flagged errors and rerun ***\n"
-                  "\nClick ENTER to terminate...");
+    EXPECT_EQ(out.screen, start_message(out.path) +
+                              "*** Record            3 has a non-numeric value for EBV and MaxC > 0\n"
+                              "*** Record            7 has a non-numeric value for EBV and MaxC > 0\n"
+                              "*** Please correct            2 records with flagged errors and rerun ***\n"
+                              "\nClick ENTER to terminate...");
   }
 }
 
@@ -153,15 +177,22 @@ TEST(ReadDataFile, BadInputEndsWithAMessageNamingFileAndLine) {
   const ErrorCase cases[] = {
       {"empty file", 0, 0, "", {"is empty or holds only blank lines"}},
       {"only blank lines", 0, 0, "\n  \n\t\n", {"is empty or holds only blank lines"}},
-      {"blank line among the records", 0, 0, "h\nA 0 0 1 1\n\nB 0 0 1 1\n",
-       {"line 3 of data file", "is blank"}},
-      {"blank line after the records", 0, 0, "h\nA 0 0 1 1\nB 0 0 1 1\n   \n",
-       {"line 4 of data file", "is blank"}},
-      {"record short of a field", 0, 0, "h\nA 0 0 1\nB 0 0 1 1\nC 0 0 1 1\n",
+      {"blank line among the records", 0, 0, "h\nA 0 0 1 1\n\nB 0 0 1 1\n", {"line 3 of data file", "is blank"}},
+      {"blank line after the records", 0, 0, "h\nA 0 0 1 1\nB 0 0 1 1\n   \n", {"line 4 of data file", "is blank"}},
+      {"record short of a field",
+       0,
+       0,
+       "h\nA 0 0 1\nB 0 0 1 1\nC 0 0 1 1\n",
        {"line 2 of data file", "holds 4 of the 5 fields"}},
-      {"last record short of a field", 1, 0, "h\nA 0 0 1 1\nB 0 0 1",
+      {"last record short of a field",
+       1,
+       0,
+       "h\nA 0 0 1 1\nB 0 0 1",
        {"line 3 of data file", "holds 4 of the 5 fields"}},
-      {"Minimum announced but missing", 1, 1, "h\nA 0 0 1 1\nB 0 0 1 1\n",
+      {"Minimum announced but missing",
+       1,
+       1,
+       "h\nA 0 0 1 1\nB 0 0 1 1\n",
        {"line 2 of data file", "holds 5 of the 6 fields", "Minimum"}},
       {"non-numeric Value", 0, 0, "h\nA 0 0 1 1\nB 0 0 abc 1\n", {"record 2", "abc"}},
       {"non-numeric Maximum", 1, 0, "h\nA 0 0 1 x1\n", {"record 1", "x1"}},
@@ -181,8 +212,8 @@ TEST(ReadDataFile, FlaggedRecordsBeforeABlankLineAreShownBeforeTheError) {
   const Outcome out = read_file("h\nA 0 0 -5e8 1\n\nB 0 0 1 1\n", 0, 0);
   ASSERT_EQ(out.ending, Ending::TextError);
   EXPECT_NE(out.error.find("line 3 of data file"), std::string::npos) << out.error;
-  EXPECT_EQ(out.screen, start_message(out.path) +
-                            "*** Record            1 has a non-numeric value for EBV and MaxC > 0\n");
+  EXPECT_EQ(out.screen,
+            start_message(out.path) + "*** Record            1 has a non-numeric value for EBV and MaxC > 0\n");
 }
 
 }  // namespace

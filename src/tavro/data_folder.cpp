@@ -1,10 +1,11 @@
 // Step 3 of a run: open the data file, then derive DATADIR (the folder of
 // its absolute path) and ROOTNAME (the name as typed, cut before its last
 // "."), which name every file the run generates.
+#include "tavro/data_folder.h"
+
 #include <filesystem>
 
 #include "platform/file_system.h"
-#include "tavro/data_folder.h"
 #include "tavro/endings.h"
 #include "tavro/stages.h"
 #include "textio/free_layout.h"

@@ -54,8 +54,8 @@ TEST(OpenDataFile, DerivesNamesAndWritesTheRootNameNote) {
   ASSERT_TRUE(run.data);
   EXPECT_EQ(run.DATADIR, real + "/");
   EXPECT_EQ(run.ROOTNAME, "ped.data");
-  EXPECT_EQ(cc.screen(), "\n*** Note that generated files will all have the root name: " +
-                             textio::pad("ped.data", 256) + "\n");
+  EXPECT_EQ(cc.screen(),
+            "\n*** Note that generated files will all have the root name: " + textio::pad("ped.data", 256) + "\n");
 }
 
 TEST(OpenDataFile, CommandFileRunWritesNoNote) {
@@ -80,8 +80,8 @@ TEST(OpenDataFile, MissingFileOrFolderEndsWithWaitAndReturn) {
     run.interactive = false;
     run.set.DATAFILE = name + "  ";
     EXPECT_THROW(open_data_file(run), RunReturn);
-    EXPECT_EQ(cc.screen(), " *** Sorry ... TAVRO.exe could not find datafile: " + name +
-                               "\n\nClick ENTER to terminate...\n");
+    EXPECT_EQ(cc.screen(),
+              " *** Sorry ... TAVRO.exe could not find datafile: " + name + "\n\nClick ENTER to terminate...\n");
     EXPECT_FALSE(run.data);
   }
 }
@@ -93,8 +93,8 @@ TEST(OpenDataFile, LongNameInTheMessageMovesToTheNextLine) {
   const std::string name = "/no/such/folder/with/a/longer/name.txt";
   run.set.DATAFILE = name;
   EXPECT_THROW(open_data_file(run), RunReturn);
-  EXPECT_EQ(cc.screen(), " *** Sorry ... TAVRO.exe could not find datafile: \n " + name +
-                             "\n\nClick ENTER to terminate...\n");
+  EXPECT_EQ(cc.screen(),
+            " *** Sorry ... TAVRO.exe could not find datafile: \n " + name + "\n\nClick ENTER to terminate...\n");
 }
 
 }  // namespace

@@ -60,12 +60,11 @@ void ask_coancestry_limit(Run& run) {
   Settings& s = run.set;
   run.con.line("By default, diversity is constrained on group coancestry. ");
   if (ask_yes_no(run, "   Do you prefer to specify constraint on Status Number?(Y/N): ")) {
-    const double NSX = ask_positive_f64(
-        run, "   Please specify the constraint on minimum Status Number : ", "status number");
+    const double NSX =
+        ask_positive_f64(run, "   Please specify the constraint on minimum Status Number : ", "status number");
     s.C = 1.0 / (NSX + NSX);
   } else {
-    s.C = ask_positive_f64(run, "   Please specify the constraint on maximum group coancestry : ",
-                           "group coancestry");
+    s.C = ask_positive_f64(run, "   Please specify the constraint on maximum group coancestry : ", "group coancestry");
   }
 }
 
@@ -78,8 +77,7 @@ void ask_minimum_and_rounding(Run& run) {
   } else {
     run.con.line("   OK, no Minimum contribution constraint will be considered.");
   }
-  run.con.line("By default (0), the solution genotype frequencies may not sum exactly to" +
-               textio::int_w(s.NX, 12));
+  run.con.line("By default (0), the solution genotype frequencies may not sum exactly to" + textio::int_w(s.NX, 12));
   run.con.line("   due to rounding errors. You can request adjustment to sum exactly by:");
   run.con.line("   Method 1 - adjust rounding point up/down from 0.5, as required");
   run.con.line("   Method 2 - add/subtract, as required, from genotype(s) with highest frequency");
@@ -117,8 +115,7 @@ void dialogue_second_part(Run& run) {
   Settings& s = run.set;
   ask_kind_of_contributions(run);
   ask_solver_folder(run);
-  s.NX = ask_positive_i32(run, "Please specify the census size of the selected group: ",
-                          "census size");
+  s.NX = ask_positive_i32(run, "Please specify the census size of the selected group: ", "census size");
   ask_coancestry_limit(run);
   s.MINFLAG = 0;
   if (s.FLAGTYPE == 1) {
@@ -126,10 +123,8 @@ void dialogue_second_part(Run& run) {
   } else {
     ask_solver_switches(run);
   }
-  s.OUTFORMAT = ask_yes_no(
-                    run, "By default solution is a text file. Do you prefer comma-separated values?(Y/N): ")
-                    ? 1
-                    : 0;
+  s.OUTFORMAT =
+      ask_yes_no(run, "By default solution is a text file. Do you prefer comma-separated values?(Y/N): ") ? 1 : 0;
 }
 
 }  // namespace tavro

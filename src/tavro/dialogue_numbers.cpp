@@ -18,8 +18,7 @@ int32_t ask_positive_i32(Run& run, std::string_view prompt, std::string_view wha
   }
 }
 
-double ask_positive_f64(Run& run, std::string_view prompt, std::string_view what,
-                        bool zero_allowed) {
+double ask_positive_f64(Run& run, std::string_view prompt, std::string_view what, bool zero_allowed) {
   double value = 0.0;
   for (;;) {
     run.con.prompt(prompt);

@@ -18,8 +18,7 @@ void write_introduction(platform::Console& con);
 // A 32-bit integer above 0; `what` names it in the refusal.
 int32_t ask_positive_i32(Run& run, std::string_view prompt, std::string_view what);
 // A double above 0 (or, with `zero_allowed`, at least 0).
-double ask_positive_f64(Run& run, std::string_view prompt, std::string_view what,
-                        bool zero_allowed = false);
+double ask_positive_f64(Run& run, std::string_view prompt, std::string_view what, bool zero_allowed = false);
 
 // The three optional switches of the mixed-integer solver, appended to
 // run.set.SWITCHES.

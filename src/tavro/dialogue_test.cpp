@@ -76,33 +76,44 @@ TEST(Dialogue, WholeEqualRunTranscript) {
   TempDir tmp;
   ChangeDir in(tmp.path());
   Dialogue d(
-      "ped.txt\n" "n\n"
-      "0\n" "y\n" "25\n" "n\n" "0.05\n"
-      "y\n" "3600\n" "y\n" "500\n" "y\n" "0.5\n"
+      "ped.txt\n"
+      "n\n"
+      "0\n"
+      "y\n"
+      "25\n"
+      "n\n"
+      "0.05\n"
+      "y\n"
+      "3600\n"
+      "y\n"
+      "500\n"
+      "y\n"
+      "0.5\n"
       "n\n");
   d.both_parts();
-  const std::string expected =
-      std::string(kIntroduction) +
-      "Enter full path and filename containing pedigree and value data: \n"
-      "ped.txt\n" + kSkipQuestion + "n\n"
-      "\n"
-      "*** Pedigree will be recoded and verified before processing.\n" +
-      kKindQuestion + kKindPrompt + "0\n" + working_directory_note() +
-      "Is the MILP solver Quorv.exe in this directory (y/n): y\n"
-      "Please specify the census size of the selected group: 25\n"
-      "By default, diversity is constrained on group coancestry. \n"
-      "   Do you prefer to specify constraint on Status Number?(Y/N): n\n"
-      "   Please specify the constraint on maximum group coancestry : 0.05\n"
-      "By default, CPU time limited to 7200 seconds.\n"
-      "   Do you want to specify different time limit?(Y/N): y\n"
-      "   Please specify maximum CPU time in seconds) : 3600\n"
-      "By default, number of nodes limited to 10000.\n"
-      "   Do you want to specify different node limit?(Y/N): y\n"
-      "   Please specify maximum number of nodes) : 500\n"
-      "By default, search will stop when current solution is within 0.5% of best possible.\n"
-      "   Do you want to specify different gap tolerance?(Y/N): y\n"
-      "   Please specify gap tolerance (omitting % sign) : 0.5\n"
-      "By default solution is a text file. Do you prefer comma-separated values?(Y/N): n\n";
+  const std::string expected = std::string(kIntroduction) +
+                               "Enter full path and filename containing pedigree and value data: \n"
+                               "ped.txt\n" +
+                               kSkipQuestion +
+                               "n\n"
+                               "\n"
+                               "*** Pedigree will be recoded and verified before processing.\n" +
+                               kKindQuestion + kKindPrompt + "0\n" + working_directory_note() +
+                               "Is the MILP solver Quorv.exe in this directory (y/n): y\n"
+                               "Please specify the census size of the selected group: 25\n"
+                               "By default, diversity is constrained on group coancestry. \n"
+                               "   Do you prefer to specify constraint on Status Number?(Y/N): n\n"
+                               "   Please specify the constraint on maximum group coancestry : 0.05\n"
+                               "By default, CPU time limited to 7200 seconds.\n"
+                               "   Do you want to specify different time limit?(Y/N): y\n"
+                               "   Please specify maximum CPU time in seconds) : 3600\n"
+                               "By default, number of nodes limited to 10000.\n"
+                               "   Do you want to specify different node limit?(Y/N): y\n"
+                               "   Please specify maximum number of nodes) : 500\n"
+                               "By default, search will stop when current solution is within 0.5% of best possible.\n"
+                               "   Do you want to specify different gap tolerance?(Y/N): y\n"
+                               "   Please specify gap tolerance (omitting % sign) : 0.5\n"
+                               "By default solution is a text file. Do you prefer comma-separated values?(Y/N): n\n";
   EXPECT_EQ(d.cc.screen(), expected);
 
   const tavro::Settings& s = d.run.set;
@@ -121,38 +132,53 @@ TEST(Dialogue, WholeUnequalRunTranscriptWithRefusedAnswers) {
   TempDir tmp;
   ChangeDir in(tmp.path());
   Dialogue d(
-      "/runs/My files/orchard.csv\n" "yes\n"
-      "x\n" "\n" "10\n" "n\n" "/opt/socp\n" "120\n" "y\n" "30\n"
-      "y\n" "3\n" "2\n"
+      "/runs/My files/orchard.csv\n"
+      "yes\n"
+      "x\n"
+      "\n"
+      "10\n"
+      "n\n"
+      "/opt/socp\n"
+      "120\n"
+      "y\n"
+      "30\n"
+      "y\n"
+      "3\n"
+      "2\n"
       "Y\n");
   d.both_parts();
-  const std::string expected =
-      std::string(kIntroduction) +
-      "Enter full path and filename containing pedigree and value data: \n"
-      "/runs/My files/orchard.csv\n" + kSkipQuestion + "yes\n"
-      "\n"
-      "*** Recoding and verification of the pedigree will be skipped\n" +
-      kKindQuestion + kKindPrompt + "x\n"
-      "x is an illegal response\n" + kKindPrompt + "\n"
-      "  is an illegal response\n" + kKindPrompt + "10\n" + working_directory_note() +
-      "Are the SOCP solver files in this directory (y/n): n\n"
-      "Please specify drive and folder location for SOCP solver files: \n"
-      "/opt/socp\n"
-      "Please specify the census size of the selected group: 120\n"
-      "By default, diversity is constrained on group coancestry. \n"
-      "   Do you prefer to specify constraint on Status Number?(Y/N): y\n"
-      "   Please specify the constraint on minimum Status Number : 30\n"
-      "Does your input file also specify a MINIMUM contribution?(Y/N): y\n"
-      "   OK, the Minimum contribution constraint will be read as column after Maximum,\n"
-      "     and included as a constraint in the SOCP.\n"
-      "By default (0), the solution genotype frequencies may not sum exactly to         120\n"
-      "   due to rounding errors. You can request adjustment to sum exactly by:\n"
-      "   Method 1 - adjust rounding point up/down from 0.5, as required\n"
-      "   Method 2 - add/subtract, as required, from genotype(s) with highest frequency\n"
-      "   Please select 0 (default rounding), 1 or 2: 3\n"
-      "   ***invalid response\n"
-      "   Please select 0 (default rounding), 1 or 2: 2\n"
-      "By default solution is a text file. Do you prefer comma-separated values?(Y/N): Y\n";
+  const std::string expected = std::string(kIntroduction) +
+                               "Enter full path and filename containing pedigree and value data: \n"
+                               "/runs/My files/orchard.csv\n" +
+                               kSkipQuestion +
+                               "yes\n"
+                               "\n"
+                               "*** Recoding and verification of the pedigree will be skipped\n" +
+                               kKindQuestion + kKindPrompt +
+                               "x\n"
+                               "x is an illegal response\n" +
+                               kKindPrompt +
+                               "\n"
+                               "  is an illegal response\n" +
+                               kKindPrompt + "10\n" + working_directory_note() +
+                               "Are the SOCP solver files in this directory (y/n): n\n"
+                               "Please specify drive and folder location for SOCP solver files: \n"
+                               "/opt/socp\n"
+                               "Please specify the census size of the selected group: 120\n"
+                               "By default, diversity is constrained on group coancestry. \n"
+                               "   Do you prefer to specify constraint on Status Number?(Y/N): y\n"
+                               "   Please specify the constraint on minimum Status Number : 30\n"
+                               "Does your input file also specify a MINIMUM contribution?(Y/N): y\n"
+                               "   OK, the Minimum contribution constraint will be read as column after Maximum,\n"
+                               "     and included as a constraint in the SOCP.\n"
+                               "By default (0), the solution genotype frequencies may not sum exactly to         120\n"
+                               "   due to rounding errors. You can request adjustment to sum exactly by:\n"
+                               "   Method 1 - adjust rounding point up/down from 0.5, as required\n"
+                               "   Method 2 - add/subtract, as required, from genotype(s) with highest frequency\n"
+                               "   Please select 0 (default rounding), 1 or 2: 3\n"
+                               "   ***invalid response\n"
+                               "   Please select 0 (default rounding), 1 or 2: 2\n"
+                               "By default solution is a text file. Do you prefer comma-separated values?(Y/N): Y\n";
   EXPECT_EQ(d.cc.screen(), expected);
 
   const tavro::Settings& s = d.run.set;
@@ -172,8 +198,8 @@ TEST(Dialogue, SkipQuestionAnswers) {
   const struct {
     const char* typed;
     int16_t PCHK;
-  } cases[] = {{"y", 0}, {"Y", 0}, {"yes", 0}, {"\n\n  y", 0}, {"n", 1},
-               {"no", 1}, {"' '", 1}, {"x", 1}, {"'Yes, sure'", 0}};
+  } cases[] = {{"y", 0},  {"Y", 0},   {"yes", 0}, {"\n\n  y", 0},    {"n", 1},
+               {"no", 1}, {"' '", 1}, {"x", 1},   {"'Yes, sure'", 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     Dialogue d(std::string("ped.txt\n") + c.typed + "\n");
@@ -213,7 +239,9 @@ TEST(Dialogue, StatusNumberGivesTheCoancestryLimit) {
   const struct {
     const char* typed;
     double C;
-  } cases[] = {{"y\n50\n", 0.01}, {"Y\n30\n", 1.0 / 60.0}, {"n\n0.0125\n", 0.0125},
+  } cases[] = {{"y\n50\n", 0.01},
+               {"Y\n30\n", 1.0 / 60.0},
+               {"n\n0.0125\n", 0.0125},
                // A slash keeps the previous answer: the folder question's y.
                {"/\n50\n", 0.01}};
   for (const auto& c : cases) {
@@ -225,21 +253,32 @@ TEST(Dialogue, StatusNumberGivesTheCoancestryLimit) {
 }
 
 TEST(Dialogue, NonPositiveCensusAndLimitsAreAskedAgain) {
-  Dialogue d("0\ny\n" "0\n-3\n25\n" "y\n0\n-1\n50\n" "y\n0\n3600\n" "y\n-1\n500\n" "y\n-0.5\n0.5\n" "n\n");
+  Dialogue d(
+      "0\ny\n"
+      "0\n-3\n25\n"
+      "y\n0\n-1\n50\n"
+      "y\n0\n3600\n"
+      "y\n-1\n500\n"
+      "y\n-0.5\n0.5\n"
+      "n\n");
   tavro::dialogue_second_part(d.run);
   const std::string screen = d.cc.screen();
   const std::string census = "Please specify the census size of the selected group: ";
   const std::string status = "   Please specify the constraint on minimum Status Number : ";
-  EXPECT_NE(screen.find(census + "0\n"
+  EXPECT_NE(screen.find(census +
+                        "0\n"
                         "   ***invalid response: the census size must be greater than 0\n" +
-                        census + "-3\n"
+                        census +
+                        "-3\n"
                         "   ***invalid response: the census size must be greater than 0\n" +
                         census + "25\n"),
             std::string::npos)
       << screen;
-  EXPECT_NE(screen.find(status + "0\n"
+  EXPECT_NE(screen.find(status +
+                        "0\n"
                         "   ***invalid response: the status number must be greater than 0\n" +
-                        status + "-1\n"
+                        status +
+                        "-1\n"
                         "   ***invalid response: the status number must be greater than 0\n" +
                         status + "50\n"),
             std::string::npos)
@@ -263,8 +302,7 @@ TEST(Dialogue, ZeroOrNegativeCoancestryIsAskedAgain) {
   tavro::dialogue_second_part(d.run);
   const std::string prompt = "   Please specify the constraint on maximum group coancestry : ";
   const std::string refusal = "   ***invalid response: the group coancestry must be greater than 0\n";
-  EXPECT_NE(d.cc.screen().find(prompt + "0\n" + refusal + prompt + "-0.1\n" + refusal + prompt +
-                               "0.02\n"),
+  EXPECT_NE(d.cc.screen().find(prompt + "0\n" + refusal + prompt + "-0.1\n" + refusal + prompt + "0.02\n"),
             std::string::npos)
       << d.cc.screen();
   EXPECT_EQ(d.run.set.C, 0.02);

@@ -1,8 +1,9 @@
 // The equal-contributions branch of a run: problem file, solver run, and the
 // solver's choice read back as one copy per chosen record.
+#include "tavro/equal_path.h"
+
 #include <fstream>
 
-#include "tavro/equal_path.h"
 #include "tavro/settings.h"
 #include "tavro/stages.h"
 #include "textio/text.h"

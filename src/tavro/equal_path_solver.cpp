@@ -1,6 +1,7 @@
 // The run of Quorv.exe and the reading of its solution file into FREQ.
-#include <fstream>
 #include <sys/stat.h>
+
+#include <fstream>
 
 #include "platform/process.h"
 #include "storage/allocatable_storage.h"
@@ -92,8 +93,8 @@ void read_milp_solution(Run& run) {
     // there: stop rather than select something else.
     if (j < 1 || j > run.NT) {
       run.log.flush();
-      run.con.line(" *** Record number " + std::to_string(j) + " in solution file " + milpsol +
-                   " is outside 1.." + std::to_string(run.NT));
+      run.con.line(" *** Record number " + std::to_string(j) + " in solution file " + milpsol + " is outside 1.." +
+                   std::to_string(run.NT));
       stop_after(run);
     }
     storage::FREQ(j) = 1;

@@ -1,3 +1,5 @@
+#include "tavro/equal_path.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -12,7 +14,6 @@
 #include "storage/allocatable_storage.h"
 #include "support/captured_console.h"
 #include "support/temp_dir.h"
-#include "tavro/equal_path.h"
 #include "tavro/stages.h"
 #include "textio/free_layout.h"
 
@@ -23,26 +24,38 @@ using testing_support::CapturedConsole;
 using testing_support::read_file;
 using testing_support::TempDir;
 
-std::string field(int32_t v) { std::string s; append_free_int(s, v); return s; }
-std::string field(float v) { std::string s; append_free_real(s, v); return s; }
-std::string field(double v) { std::string s; append_free_real(s, v); return s; }
+std::string field(int32_t v) {
+  std::string s;
+  append_free_int(s, v);
+  return s;
+}
+std::string field(float v) {
+  std::string s;
+  append_free_real(s, v);
+  return s;
+}
+std::string field(double v) {
+  std::string s;
+  append_free_real(s, v);
+  return s;
+}
 
 TEST(FreeFields, MatchTheFreeLayoutForms) {
   EXPECT_EQ(field(int32_t{8}), "           8");
   EXPECT_EQ(field(int32_t{-123}), "        -123");
 
   const std::vector<std::pair<float, std::string>> singles = {
-      {12.5f, "   12.50000    "},     {0.5f, "  0.5000000    "},     {1e6f, "   1000000.    "},
-      {-1.25f, "  -1.250000    "},    {0.05f, "  5.0000001E-02"},    {0.0f, "  0.0000000E+00"},
-      {1e7f, "  1.0000000E+07"},     {9999999.0f, "   9999999.    "}, {0.1f, "  0.1000000    "},
-      {-0.05f, " -5.0000001E-02"},   {123.456f, "   123.4560    "},
+      {12.5f, "   12.50000    "},  {0.5f, "  0.5000000    "},       {1e6f, "   1000000.    "},
+      {-1.25f, "  -1.250000    "}, {0.05f, "  5.0000001E-02"},      {0.0f, "  0.0000000E+00"},
+      {1e7f, "  1.0000000E+07"},   {9999999.0f, "   9999999.    "}, {0.1f, "  0.1000000    "},
+      {-0.05f, " -5.0000001E-02"}, {123.456f, "   123.4560    "},
   };
   for (const auto& [v, want] : singles) EXPECT_EQ(field(v), want) << v;
 
   const std::vector<std::pair<double, std::string>> doubles = {
-      {1.0, "   1.00000000000000     "},     {10.0, "   10.0000000000000     "},
-      {1.125, "   1.12500000000000     "},   {0.5, "  0.500000000000000     "},
-      {0.0625, "  6.250000000000000E-002"},  {0.0125, "  1.250000000000000E-002"},
+      {1.0, "   1.00000000000000     "},    {10.0, "   10.0000000000000     "},
+      {1.125, "   1.12500000000000     "},  {0.5, "  0.500000000000000     "},
+      {0.0625, "  6.250000000000000E-002"}, {0.0125, "  1.250000000000000E-002"},
       {0.0, "  0.000000000000000E+000"},    {-0.25, " -0.250000000000000     "},
       {1e15, "  1.000000000000000E+015"},   {123456789012345.0, "   123456789012345.     "},
       {1e-300, "  1.000000000000000E-300"}, {0.09999999999999999, "  0.100000000000000     "},
@@ -55,7 +68,8 @@ TEST(FreeFields, AgreeWithTheTextLayer) {
   for (int32_t v : {0, 8, -7, 2147483647}) EXPECT_EQ(field(v), textio::free_field(v)) << v;
   for (float v : {12.5f, 0.5f, 1e6f, -1.25f, 0.05f, 0.0f, 1e7f, 3.3333333f, 0.099999999f})
     EXPECT_EQ(field(v), textio::free_field(v)) << v;
-  for (double v : {-0.0, 5.9604644775390625e-08, 2.931594848632812500e-03, 1.0, 10.0, 1.125, 0.5, 0.0625, 0.0125, 0.0, -0.25, 1e15, 0.75390625, 1.0 / 3.0})
+  for (double v : {-0.0, 5.9604644775390625e-08, 2.931594848632812500e-03, 1.0, 10.0, 1.125, 0.5, 0.0625, 0.0125, 0.0,
+                   -0.25, 1e15, 0.75390625, 1.0 / 3.0})
     EXPECT_EQ(field(v), textio::free_field(v)) << v;
 
   // Relationship-like values over many magnitudes, and their single-precision twins.
@@ -153,8 +167,7 @@ void load(const Pedigree& p, int32_t nx) {
 const Pedigree kTrio = {{"1", "2", "3"}, {"0", "0", "1"}, {"0", "0", "2"}, {1.0f, 2.0f, 12.5f}, {0.0f, -1.0f, 3.0f}};
 
 struct RunFixture {
-  explicit RunFixture(const Pedigree& p, int32_t nx, const std::string& typed = "")
-      : con(typed), run(con.console()) {
+  explicit RunFixture(const Pedigree& p, int32_t nx, const std::string& typed = "") : con(typed), run(con.console()) {
     load(p, nx);
     run.NT = run.Z = static_cast<int32_t>(p.id.size());
     run.set.NX = nx;
@@ -175,15 +188,15 @@ struct RunFixture {
 TEST(ProblemFile, ThreeRecordsByteForByte) {
   RunFixture f(kTrio, 2);
   write_problem_file(f.run);
-  EXPECT_EQ(read_file(f.run.MILPIN),
-            "# " + f.run.MILPIN + " - input text file for selection with equal contributions\n"
-            "           3           2  1.250000000000000E-002           1\n"
-            "           3   12.50000     1x2\n"
-            "           1           1   1.00000000000000     \n"
-            "           1           3  0.500000000000000     \n"
-            "           2           2   1.00000000000000     \n"
-            "           2           3  0.500000000000000     \n"
-            "           3           3   1.00000000000000     \n");
+  EXPECT_EQ(read_file(f.run.MILPIN), "# " + f.run.MILPIN +
+                                         " - input text file for selection with equal contributions\n"
+                                         "           3           2  1.250000000000000E-002           1\n"
+                                         "           3   12.50000     1x2\n"
+                                         "           1           1   1.00000000000000     \n"
+                                         "           1           3  0.500000000000000     \n"
+                                         "           2           2   1.00000000000000     \n"
+                                         "           2           3  0.500000000000000     \n"
+                                         "           3           3   1.00000000000000     \n");
   EXPECT_EQ(f.con.screen(), "*** Generating file for input into solver: " + f.run.MILPIN +
                                 "\n\n*** A moment while we prepare the A-matrix ... \n");
   EXPECT_FALSE(storage::A.allocated());
@@ -199,14 +212,18 @@ TEST(ProblemFile, NoCandidatesAndLongLabels) {
   EXPECT_EQ(text.substr(line2, 61), "           3           2  1.250000000000000E-002           0\n");
   EXPECT_EQ(text.substr(line2 + 61, 49), "           1           1   1.00000000000000     \n");
 
-  Pedigree longer = {{"1", std::string(60, 'F'), "3"}, {"0", "0", "1"}, {"0", "0", std::string(60, 'F')},
-                     {1.0f, 2.0f, 0.05f}, {1.0f, 0.0f, 1.0f}};
+  Pedigree longer = {{"1", std::string(60, 'F'), "3"},
+                     {"0", "0", "1"},
+                     {"0", "0", std::string(60, 'F')},
+                     {1.0f, 2.0f, 0.05f},
+                     {1.0f, 0.0f, 1.0f}};
   RunFixture g(longer, 2);
   write_problem_file(g.run);
   const std::string t2 = read_file(g.run.MILPIN);
   EXPECT_NE(t2.find("           1   1.000000     0x1\n"
                     "           3  5.0000001E-02\n"
-                    " 1x" + std::string(60, 'F') + "\n"),
+                    " 1x" +
+                    std::string(60, 'F') + "\n"),
             std::string::npos);
 }
 
@@ -243,10 +260,15 @@ TEST(SolverRun, ExitStatusThreeWithAGoodSolution) {
   const std::string screen = f.con.screen();
   const std::string tail =
       "\n*** Command line for MILP solver:\n"
-      "   " + f.run.set.SOLVERDIR + "Quorv.exe " + f.run.MILPIN + "\n\n"
+      "   " +
+      f.run.set.SOLVERDIR + "Quorv.exe " + f.run.MILPIN +
+      "\n\n"
       "*** Making external call to Branch-and-Bound MILP solver ... \n"
-      " ***Log file for selection is: \n          " + f.dir.file("ped_log.txt") + "\n\n"
-      " Quorv run successful!\n" + echo + "\n";
+      " ***Log file for selection is: \n          " +
+      f.dir.file("ped_log.txt") +
+      "\n\n"
+      " Quorv run successful!\n" +
+      echo + "\n";
   ASSERT_GE(screen.size(), tail.size());
   EXPECT_EQ(screen.substr(screen.size() - tail.size()), tail);
 }
@@ -273,24 +295,30 @@ TEST(EqualRun, SolutionFileAndWholeLog) {
   const std::string logfile = f.dir.file("ped_log.txt");
   EXPECT_EQ(read_file(logfile),
             "*** MILP solution data extracted from: \n"
-            "          " + f.run.MILPSOL + "\n"
-            "\n"
-            " QUORV optimal" + std::string(51, ' ') + "\n"
-            " Average genetic value of selected group =          1.2500E+01\n"
-            "\n"
-            "*** Log file for selection is: \n"
-            "          " + logfile + "\n"
-            "\n"
-            " Total number of identities in pedigree =                8\n"
-            " Number of unique selected individuals =                 2\n"
-            " Census number of selected group =                       2\n"
-            " Status number of selected group =                  2.0000E+00\n"
-            " Group coancestry of selected group =               2.5000E-01\n"
-            " Self coancestry of selected group =                2.5000E-01\n"
-            " Pair-wise coancestry of selected group =           0.0000E+00\n"
-            " Proportional gene diversity of selected group =    7.5000E-01\n"
-            " Average inbreeding of selected group =             0.0000E+00\n"
-            " Average genetic value of selected group =          1.2500E+01\n");
+            "          " +
+                f.run.MILPSOL +
+                "\n"
+                "\n"
+                " QUORV optimal" +
+                std::string(51, ' ') +
+                "\n"
+                " Average genetic value of selected group =          1.2500E+01\n"
+                "\n"
+                "*** Log file for selection is: \n"
+                "          " +
+                logfile +
+                "\n"
+                "\n"
+                " Total number of identities in pedigree =                8\n"
+                " Number of unique selected individuals =                 2\n"
+                " Census number of selected group =                       2\n"
+                " Status number of selected group =                  2.0000E+00\n"
+                " Group coancestry of selected group =               2.5000E-01\n"
+                " Self coancestry of selected group =                2.5000E-01\n"
+                " Pair-wise coancestry of selected group =           0.0000E+00\n"
+                " Proportional gene diversity of selected group =    7.5000E-01\n"
+                " Average inbreeding of selected group =             0.0000E+00\n"
+                " Average genetic value of selected group =          1.2500E+01\n");
 }
 
 TEST(SolverRun, IndexRecordsAreReadForTheirFirstValueOnly) {
@@ -303,8 +331,7 @@ TEST(SolverRun, IndexRecordsAreReadForTheirFirstValueOnly) {
 TEST(SolverRun, SwitchesFollowTheFileNameAfterTwoBlanks) {
   RunFixture f(kEight, 1);
   f.run.set.SWITCHES = " -t 60";
-  f.run.set.SOLVERDIR =
-      stand_in(f.dir, "echo \"$@\" > \"${1%_in.txt}_args\"\n" + writes("x\n1\n1\n", 0));
+  f.run.set.SOLVERDIR = stand_in(f.dir, "echo \"$@\" > \"${1%_in.txt}_args\"\n" + writes("x\n1\n1\n", 0));
   equal_contributions(f.run);
   EXPECT_EQ(read_file(f.dir.file("ped_args")), f.run.MILPIN + " -t 60\n");
   EXPECT_NE(f.con.screen().find("   " + f.run.set.SOLVERDIR + "Quorv.exe " + f.run.MILPIN + "  -t 60\n"),
@@ -322,13 +349,20 @@ TEST(SolverRun, FailuresStopTheRun) {
     bool names_the_file;
   };
   const std::vector<Case> cases = {
-      {"no program", "", {"*** Making external call to Branch-and-Bound MILP solver ...  Quorv run failed\n"},
-       Log::Untouched, false},
-      {"writes nothing", "exit 0\n",
+      {"no program",
+       "",
+       {"*** Making external call to Branch-and-Bound MILP solver ...  Quorv run failed\n"},
+       Log::Untouched,
+       false},
+      {"writes nothing",
+       "exit 0\n",
        {"\n ***  Sorry, but Quorv was unable to find a solution !!  ***\n\nThe program will now terminate.\n"},
-       Log::Header, false},
-      {"index out of range", writes("x\n2.0\n9\n3\n", 0),
-       {" *** Record number 9 in solution file ", " is outside 1..8\n\nThe program will now terminate.\n"}, Log::Any,
+       Log::Header,
+       false},
+      {"index out of range",
+       writes("x\n2.0\n9\n3\n", 0),
+       {" *** Record number 9 in solution file ", " is outside 1..8\n\nThe program will now terminate.\n"},
+       Log::Any,
        true},
       {"index zero", writes("x\n2.0\n0\n3\n", 0), {" *** Record number 0 in solution file "}, Log::Any, true},
   };

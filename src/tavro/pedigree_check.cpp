@@ -27,8 +27,8 @@ void individual_message(Run& run, std::string_view id, std::string_view what) {
   run.con.free(msg);
 }
 
-void individual_message(Run& run, std::string_view id, std::string_view what,
-                        std::string_view parent, std::string_view tail) {
+void individual_message(Run& run, std::string_view id, std::string_view what, std::string_view parent,
+                        std::string_view tail) {
   textio::FreeLayout msg;
   msg.add(std::string_view("*** Individual ")).add(trimmed(id)).add(what).add(trimmed(parent)).add(tail);
   run.con.free(msg);

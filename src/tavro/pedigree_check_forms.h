@@ -26,8 +26,8 @@ std::string_view trimmed(std::string_view id);
 
 // " *** Individual <id><what>" in the free layout, one line of its own.
 void individual_message(Run& run, std::string_view id, std::string_view what);
-void individual_message(Run& run, std::string_view id, std::string_view what,
-                        std::string_view parent, std::string_view tail);
+void individual_message(Run& run, std::string_view id, std::string_view what, std::string_view parent,
+                        std::string_view tail);
 
 // Both forms: MINC(I) > MAXC(I) is an error.
 void minimum_test(Run& run, int32_t i, Counters& counts);

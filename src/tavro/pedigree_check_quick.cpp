@@ -37,9 +37,8 @@ std::optional<int32_t> integer_of(std::string_view text) {
 // the text layer's conversion error.
 int32_t parent_number(const Run& run, int32_t i, const char* which, std::string_view id) {
   if (std::optional<int32_t> v = integer_of(id)) return *v;
-  throw textio::TextError("conversion error: " + std::string(which) + " parent \"" +
-                          std::string(trimmed(id)) + "\" of individual \"" +
-                          std::string(trimmed(storage::INDID(i))) + "\" (record " +
+  throw textio::TextError("conversion error: " + std::string(which) + " parent \"" + std::string(trimmed(id)) +
+                          "\" of individual \"" + std::string(trimmed(storage::INDID(i))) + "\" (record " +
                           std::to_string(i) + " of data file \"" + textio::rtrim(run.set.DATAFILE) +
                           "\") is not an integer, as the quick check needs");
 }
@@ -47,8 +46,10 @@ int32_t parent_number(const Run& run, int32_t i, const char* which, std::string_
 void refuse_parent(Run& run, int32_t i, const char* which, int32_t number, Counters& counts) {
   bump(counts.ERRN);
   textio::FreeLayout msg;
-  msg.add(std::string_view("*** Individual ")).add(trimmed(storage::INDID(i)))
-      .add(std::string_view(which)).add(textio::int_min(number))
+  msg.add(std::string_view("*** Individual "))
+      .add(trimmed(storage::INDID(i)))
+      .add(std::string_view(which))
+      .add(textio::int_min(number))
       .add(std::string_view(" is not the number of an earlier record"));
   run.con.free(msg);
 }
@@ -61,16 +62,16 @@ void quick_check(Run& run, Counters& counts) {
     if (std::optional<int32_t> id = integer_of(trimmed(storage::INDID(i)))) {
       if (*id != i) {
         if (counts.NNONCONS == 0)
-          run.con.free(textio::FreeLayout().add(std::string_view(
-              "*** Integer ID numbers are not consecutive -- quick check halted!")));
+          run.con.free(textio::FreeLayout().add(
+              std::string_view("*** Integer ID numbers are not consecutive -- quick check halted!")));
         bump(counts.NNONCONS);
       }
     } else {
       // An identifier that is no integer is not compared with its record
       // number: the closing message follows in any case.
       if (counts.NNONINT == 0)
-        run.con.free(textio::FreeLayout().add(std::string_view(
-            "*** IND column must be integer value for quick check -- check halted!")));
+        run.con.free(textio::FreeLayout().add(
+            std::string_view("*** IND column must be integer value for quick check -- check halted!")));
       bump(counts.NNONINT);
     }
     const int32_t female = parent_number(run, i, "Female", storage::FEMALEID(i));

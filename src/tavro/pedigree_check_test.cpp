@@ -68,14 +68,13 @@ Outcome check(const std::vector<Rec>& recs, int16_t pchk) {
 const std::string kRecoding = "\n*** Recoding pedigree IDs and checking sort order\n";
 const std::string kQuick = "\n*** Quick check of data, pedigree verification skipped\n";
 const std::string kGood = "\n*** Good, the input data look OK\n\n";
-const std::string kClosing =
-    "\n Please correct errors in pedigree file and try again\n\nClick ENTER to terminate...";
+const std::string kClosing = "\n Please correct errors in pedigree file and try again\n\nClick ENTER to terminate...";
 
 struct Case {
   const char* name;
   int16_t pchk;
   std::vector<Rec> recs;
-  std::string messages;  // the lines between the opening and the closing
+  std::string messages;               // the lines between the opening and the closing
   std::vector<int32_t> female, male;  // checked on a clean pass only
 };
 
@@ -96,15 +95,25 @@ void expect_case(const Case& c) {
 
 TEST(Recoding, ParentsBecomeNumbersOfTheLastEarlierRecord) {
   const Case cases[] = {
-      {"unknown parents on either side", 1,
+      {"unknown parents on either side",
+       1,
        {{"P1", "0", "0"}, {"P2", "0", "0"}, {"C1", "P1", "P2"}, {"C2", "0", "C1"}, {"C3", "C1", "0"}},
-       "", {0, 0, 1, 0, 3}, {0, 0, 2, 3, 0}},
-      {"duplicates: the later P5 is the parent, unreported", 1,
-       {{"P5", "0", "0"}, {"P5", "0", "0"}, {"X", "P5", "P5"}}, "", {0, 0, 2}, {0, 0, 2}},
-      {"trailing blanks never matter", 1, {{"A1   ", "0  ", "0"}, {"B", "A1", "0"}}, "", {0, 1},
-       {0, 0}},
-      {"an individual named 0 is found once a search runs", 1,
-       {{"0", "0", "0"}, {"A", "0", "0"}, {"C", "0", "A"}}, "", {0, 0, 1}, {0, 0, 2}},
+       "",
+       {0, 0, 1, 0, 3},
+       {0, 0, 2, 3, 0}},
+      {"duplicates: the later P5 is the parent, unreported",
+       1,
+       {{"P5", "0", "0"}, {"P5", "0", "0"}, {"X", "P5", "P5"}},
+       "",
+       {0, 0, 2},
+       {0, 0, 2}},
+      {"trailing blanks never matter", 1, {{"A1   ", "0  ", "0"}, {"B", "A1", "0"}}, "", {0, 1}, {0, 0}},
+      {"an individual named 0 is found once a search runs",
+       1,
+       {{"0", "0", "0"}, {"A", "0", "0"}, {"C", "0", "A"}},
+       "",
+       {0, 0, 1},
+       {0, 0, 2}},
       {"Maximum 0 with Minimum 0 passes", 1, {{"A", "0", "0", 0, 0}}, "", {0}, {0}},
   };
   for (const auto& c : cases) expect_case(c);
@@ -112,29 +121,46 @@ TEST(Recoding, ParentsBecomeNumbersOfTheLastEarlierRecord) {
 
 TEST(Recoding, EveryErrorIsReportedThenTheRunReturns) {
   const Case cases[] = {
-      {"record 1 with a parent", 1, {{"A", "B", "0"}},
-       " *** Individual A: Female parent B missing or out of order\n", {}, {}},
-      {"self-parent", 1, {{"A", "0", "0"}, {"B", "0", "B"}},
-       " *** Individual B: Male parent B missing or out of order\n", {}, {}},
-      {"later parent, both parents missing", 1, {{"A", "B", "C"}, {"B", "0", "0"}, {"C", "0", "0"}},
+      {"record 1 with a parent",
+       1,
+       {{"A", "B", "0"}},
+       " *** Individual A: Female parent B missing or out of order\n",
+       {},
+       {}},
+      {"self-parent",
+       1,
+       {{"A", "0", "0"}, {"B", "0", "B"}},
+       " *** Individual B: Male parent B missing or out of order\n",
+       {},
+       {}},
+      {"later parent, both parents missing",
+       1,
+       {{"A", "B", "C"}, {"B", "0", "0"}, {"C", "0", "0"}},
        " *** Individual A: Female parent B missing or out of order\n"
-       " *** Individual A: Male parent C missing or out of order\n", {}, {}},
-      {"A1 and a1 differ; a leading blank matters", 1,
+       " *** Individual A: Male parent C missing or out of order\n",
+       {},
+       {}},
+      {"A1 and a1 differ; a leading blank matters",
+       1,
        {{"A1", "0", "0"}, {"B", "a1", " A1"}},
        " *** Individual B: Female parent a1 missing or out of order\n"
-       " *** Individual B: Male parent  A1 missing or out of order\n", {}, {}},
-      {"Minimum above a negative Maximum, then a missing parent", 1,
+       " *** Individual B: Male parent  A1 missing or out of order\n",
+       {},
+       {}},
+      {"Minimum above a negative Maximum, then a missing parent",
+       1,
        {{"A", "0", "0", -1, 0}, {"B", "Q", "0", 2, 3}},
        " *** Individual A: specified Minimum is greater than the Maximum\n"
        " *** Individual B: specified Minimum is greater than the Maximum\n"
-       " *** Individual B: Female parent Q missing or out of order\n", {}, {}},
+       " *** Individual B: Female parent Q missing or out of order\n",
+       {},
+       {}},
   };
   for (const auto& c : cases) expect_case(c);
 }
 
 // The search over every earlier record, as the recoding is defined.
-void quadratic_recoding(const std::vector<Rec>& recs, std::vector<int32_t>& female,
-                        std::vector<int32_t>& male) {
+void quadratic_recoding(const std::vector<Rec>& recs, std::vector<int32_t>& female, std::vector<int32_t>& male) {
   for (size_t i = 0; i < recs.size(); ++i) {
     const bool m0 = textio::same_text(recs[i].mother, "0"), f0 = textio::same_text(recs[i].father, "0");
     int32_t f = m0 ? 0 : -999999, m = f0 ? 0 : -999999;
@@ -172,29 +198,46 @@ TEST(Recoding, GivesTheNumbersOfTheSearchOverEveryEarlierRecord) {
 
 TEST(QuickCheck, IdentifiersAreRecordNumbersAndParentsEarlierRecords) {
   const Case cases[] = {
-      {"clean, parents taken as numbers", 0,
-       {{"1", "0", "0"}, {"2", "0", "0"}, {"3", "1", "2"}, {"4", "0", "3"}}, "", {0, 0, 1, 0},
+      {"clean, parents taken as numbers",
+       0,
+       {{"1", "0", "0"}, {"2", "0", "0"}, {"3", "1", "2"}, {"4", "0", "3"}},
+       "",
+       {0, 0, 1, 0},
        {0, 0, 2, 3}},
-      {"1, 2, 3, 5: one message at record 4", 0,
+      {"1, 2, 3, 5: one message at record 4",
+       0,
        {{"1", "0", "0"}, {"2", "0", "0"}, {"3", "0", "0"}, {"5", "0", "0"}},
-       " *** Integer ID numbers are not consecutive -- quick check halted!\n", {}, {}},
-      {"each identifier message once", 0,
+       " *** Integer ID numbers are not consecutive -- quick check halted!\n",
+       {},
+       {}},
+      {"each identifier message once",
+       0,
        {{"1", "0", "0"}, {"3", "0", "0"}, {"4", "0", "0"}, {"x", "0", "0"}, {"y", "0", "0"}},
        " *** Integer ID numbers are not consecutive -- quick check halted!\n"
-       " *** IND column must be integer value for quick check -- check halted!\n", {}, {}},
-      {"father 9 with NT = 6 is refused", 0,
-       {{"1", "0", "0"}, {"2", "0", "0"}, {"3", "0", "0"}, {"4", "1", "9"}, {"5", "0", "0"},
-        {"6", "0", "0"}},
-       " *** Individual 4: Male parent 9 is not the number of an earlier record\n", {}, {}},
-      {"self, later and negative parents are refused", 0,
+       " *** IND column must be integer value for quick check -- check halted!\n",
+       {},
+       {}},
+      {"father 9 with NT = 6 is refused",
+       0,
+       {{"1", "0", "0"}, {"2", "0", "0"}, {"3", "0", "0"}, {"4", "1", "9"}, {"5", "0", "0"}, {"6", "0", "0"}},
+       " *** Individual 4: Male parent 9 is not the number of an earlier record\n",
+       {},
+       {}},
+      {"self, later and negative parents are refused",
+       0,
        {{"1", "0", "0"}, {"2", "2", "3"}, {"3", "-1", "1"}},
        " *** Individual 2: Female parent 2 is not the number of an earlier record\n"
        " *** Individual 2: Male parent 3 is not the number of an earlier record\n"
-       " *** Individual 3: Female parent -1 is not the number of an earlier record\n", {}, {}},
-      {"a Minimum error and a not-consecutive error: both, one closing", 0,
+       " *** Individual 3: Female parent -1 is not the number of an earlier record\n",
+       {},
+       {}},
+      {"a Minimum error and a not-consecutive error: both, one closing",
+       0,
        {{"1", "0", "0", -1, 0}, {"3", "0", "0"}},
        " *** Individual 1: specified Minimum is greater than the Maximum\n"
-       " *** Integer ID numbers are not consecutive -- quick check halted!\n", {}, {}},
+       " *** Integer ID numbers are not consecutive -- quick check halted!\n",
+       {},
+       {}},
   };
   for (const auto& c : cases) expect_case(c);
 }

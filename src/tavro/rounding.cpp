@@ -10,8 +10,7 @@
 namespace tavro {
 namespace {
 
-using storage::ARR, storage::DECIMAL, storage::FREQ, storage::INDX, storage::OBS, storage::PROPORTION,
-    storage::WKSP;
+using storage::ARR, storage::DECIMAL, storage::FREQ, storage::INDX, storage::OBS, storage::PROPORTION, storage::WKSP;
 
 // The first rounding of one scaled share: + 0.5, truncated toward zero to 32
 // bits (not a number: 0 copies), kept in 16 bits.
@@ -32,11 +31,10 @@ int16_t first_rounding(float share, double zn) {
 // Shares that do not add up to NX can ask for more changes than the records
 // can take; say how many were left out, on the window and in the log.
 void report_left_out(Run& run, int32_t left_out, int32_t wanted, int32_t sum_now) {
-  const std::string line1 = "*** NOTE: the SOCP shares do not add up to the census size of " +
-                            textio::int_min(run.set.NX) + ":";
+  const std::string line1 =
+      "*** NOTE: the SOCP shares do not add up to the census size of " + textio::int_min(run.set.NX) + ":";
   const std::string line2 = "    " + textio::int_min(left_out) + " of " + textio::int_min(wanted) +
-                            " copy adjustments could not be made; the copies add up to " +
-                            textio::int_min(sum_now);
+                            " copy adjustments could not be made; the copies add up to " + textio::int_min(sum_now);
   const std::string line3 = "    (those records keep their first rounding)";
   run.con.line();
   run.con.line(line1);

@@ -10,8 +10,7 @@
 namespace tavro {
 namespace {
 
-using storage::ARR, storage::DECIMAL, storage::FREQ, storage::INDX, storage::OBS,
-    storage::PROPORTION, storage::WKSP;
+using storage::ARR, storage::DECIMAL, storage::FREQ, storage::INDX, storage::OBS, storage::PROPORTION, storage::WKSP;
 
 // A single-precision value truncated toward zero to 32 bits (not a number: 0;
 // beyond the range: its end).

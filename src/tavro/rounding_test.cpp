@@ -56,12 +56,9 @@ TEST_F(Rounding, WorkedExamplesForEachMethod) {
     Copies plain, method1, method2;
   };
   const Case cases[] = {
-      {"one copy too many", {0.27f, 0.0f, 0.38f, 0.19f, 0.16f}, 10,
-       {3, 0, 4, 2, 2}, {3, 0, 4, 2, 1}, {3, 0, 3, 2, 2}},
-      {"one copy short", {0.245f, 0.0f, 0.33f, 0.29f, 0.135f}, 10,
-       {2, 0, 3, 3, 1}, {3, 0, 3, 3, 1}, {2, 0, 4, 3, 1}},
-      {"every fraction at 0.5 or more", {0.37f, 0.32f, 0.31f}, 5,
-       {2, 2, 2}, {2, 2, 1}, {1, 2, 2}},
+      {"one copy too many", {0.27f, 0.0f, 0.38f, 0.19f, 0.16f}, 10, {3, 0, 4, 2, 2}, {3, 0, 4, 2, 1}, {3, 0, 3, 2, 2}},
+      {"one copy short", {0.245f, 0.0f, 0.33f, 0.29f, 0.135f}, 10, {2, 0, 3, 3, 1}, {3, 0, 3, 3, 1}, {2, 0, 4, 3, 1}},
+      {"every fraction at 0.5 or more", {0.37f, 0.32f, 0.31f}, 5, {2, 2, 2}, {2, 2, 1}, {1, 2, 2}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -104,25 +101,40 @@ TEST_F(Rounding, SharesFarFromNXKeepTheFirstRoundingWhereNoChangeFits) {
   };
   const Case cases[] = {
       // Seven copies to add to three records: three can take one each.
-      {"method 1 past the last record", {0.1f, 0.1f, 0.1f}, 10, 1, {2, 2, 2},
+      {"method 1 past the last record",
+       {0.1f, 0.1f, 0.1f},
+       10,
+       1,
+       {2, 2, 2},
        "    4 of 7 copy adjustments could not be made; the copies add up to 6"},
       // Every fraction below 0.5, two copies to remove: no position before the first.
-      {"method 1 before the first record", {3.0f, 0.1f, 0.1f}, 1, 1, {3, 0, 0},
+      {"method 1 before the first record",
+       {3.0f, 0.1f, 0.1f},
+       1,
+       1,
+       {3, 0, 0},
        "    2 of 2 copy adjustments could not be made; the copies add up to 3"},
       // The second largest share holds no copy to give.
-      {"method 2 below zero", {3.0f, 0.1f, 0.1f}, 1, 2, {2, 0, 0},
+      {"method 2 below zero",
+       {3.0f, 0.1f, 0.1f},
+       1,
+       2,
+       {2, 0, 0},
        "    1 of 2 copy adjustments could not be made; the copies add up to 2"},
-      {"method 2 past the last record", {0.1f, 0.1f}, 10, 2, {2, 2},
+      {"method 2 past the last record",
+       {0.1f, 0.1f},
+       10,
+       2,
+       {2, 2},
        "    6 of 8 copy adjustments could not be made; the copies add up to 4"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     CapturedConsole fresh;
     EXPECT_EQ(round(c.shares, c.nx, c.method), c.copies);
-    EXPECT_EQ(fresh.screen(),
-              "\n*** NOTE: the SOCP shares do not add up to the census size of " +
-                  std::to_string(c.nx) + ":\n" + c.note +
-                  "\n    (those records keep their first rounding)\n");
+    EXPECT_EQ(fresh.screen(), "\n*** NOTE: the SOCP shares do not add up to the census size of " +
+                                  std::to_string(c.nx) + ":\n" + c.note +
+                                  "\n    (those records keep their first rounding)\n");
   }
 }
 

@@ -40,23 +40,24 @@ TEST(WholeUnequalRun, WindowAndLogFromDataFileToSummary) {
             "ped.txt\n"
             "      1       : equal contributions = 0, unequal contributions = 1\n"
             "Next line should specify drive and folder containing solver application:\n" +
-                solver + "\n"
-            "      1       : complete pedigree check = 1, else = 0\n"
-            "           4  : census size of selected group\n"
-            "   2.5000E-01 : maximum group coancestry constraint\n"
-            "      0 : no minimum = 0, minimum contribution specified = 1\n"
-            "Next line should specify switches for Quorv solver or rounding method for SOCP\n"
-            "2\n"
-            "      0 : output as txt = 0, output as csv = 1\n"
-            "      0 : clean up work files = 1, else = 0\n");
+                solver +
+                "\n"
+                "      1       : complete pedigree check = 1, else = 0\n"
+                "           4  : census size of selected group\n"
+                "   2.5000E-01 : maximum group coancestry constraint\n"
+                "      0 : no minimum = 0, minimum contribution specified = 1\n"
+                "Next line should specify switches for Quorv solver or rounding method for SOCP\n"
+                "2\n"
+                "      0 : output as txt = 0, output as csv = 1\n"
+                "      0 : clean up work files = 1, else = 0\n");
 
   const auto result = testing_support::run_capture({tavro, "run.cmd"}, "", dir.path());
   ASSERT_EQ(result.status, 0) << result.out << result.err;
 
   const std::string data = std::filesystem::canonical(dir.path()).string() + "/";
-  const std::string cmdline = "0 2.00000000000000 4 ped_socp_in.txt ped_socp_out.txt " + solver +
-                              "ecos-wrapper.exe " + data + "ecos-input.txt " + data + "ecos-info.txt " +
-                              data + "ecos-x.txt " + data + "ecos-y.txt " + data + "ecos-z.txt";
+  const std::string cmdline = "0 2.00000000000000 4 ped_socp_in.txt ped_socp_out.txt " + solver + "ecos-wrapper.exe " +
+                              data + "ecos-input.txt " + data + "ecos-info.txt " + data + "ecos-x.txt " + data +
+                              "ecos-y.txt " + data + "ecos-z.txt";
   EXPECT_EQ(dir.read("solver/args.txt"), cmdline + "\n");
   EXPECT_EQ(dir.read("ped_socp_in.txt"),
             "Header line - skipped\n"
@@ -68,7 +69,9 @@ TEST(WholeUnequalRun, WindowAndLogFromDataFileToSummary) {
       "          ped_socp_in.txt\n"
       "\n"
       "*** Command line for SOCP wrapper:\n"
-      "    " + solver + "filesocp.exe " + cmdline + "\n"
+      "    " +
+      solver + "filesocp.exe " + cmdline +
+      "\n"
       "\n"
       "*** Making external call to SOCP wrapper ...      SOCP run successful!\n"
       "\n"

@@ -16,16 +16,16 @@ namespace tavro {
 struct Run {
   explicit Run(platform::Console& console) : con(console) {}
 
-  platform::Console& con;  // the text window
+  platform::Console& con;   // the text window
   bool interactive = true;  // NARGS == 0
   Settings set;
   std::string ANSWER = " ";  // the one-character answer shared by the yes/no questions and the 0/1 choice
 
-  std::string CMDFILE;                        // argument 1, or the name the answers are stored under
+  std::string CMDFILE;                       // argument 1, or the name the answers are stored under
   std::unique_ptr<textio::FileSource> cmd;   // the command file, open from step 2
   std::unique_ptr<textio::FileSource> data;  // the data file, open from step 3
-  std::string DATADIR;                        // the data file's folder, ending in "/"
-  std::string ROOTNAME;                       // the data file's name as typed, cut before its last "."
+  std::string DATADIR;                       // the data file's folder, ending in "/"
+  std::string ROOTNAME;                      // the data file's name as typed, cut before its last "."
 
   int32_t NT = 0;     // records in the data file
   int32_t Z = 0;      // the same count, as the later stages use it

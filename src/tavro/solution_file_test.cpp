@@ -26,8 +26,8 @@ struct Fixture {
     set(2, "A,B", "0", "0", 0.05f, 0, 0.0f, 2.9f, -0.5f);
   }
   ~Fixture() { storage::release_all(); }
-  static void set(int32_t i, const char* id, const char* f, const char* m, float ebv, int16_t freq,
-                  float prop, float maxc, float minc) {
+  static void set(int32_t i, const char* id, const char* f, const char* m, float ebv, int16_t freq, float prop,
+                  float maxc, float minc) {
     storage::INDID(i) = id;
     storage::FEMALEID(i) = f;
     storage::MALEID(i) = m;

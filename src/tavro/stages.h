@@ -9,33 +9,33 @@ namespace tavro {
 
 // Step 2: the dialogue's first part (introduction, data file, skip-recoding
 // question) or the command file's first line.
-void dialogue_first_part(Run& run);       // dialogue.cpp
-void command_file_first_line(Run& run);   // command_file.cpp
+void dialogue_first_part(Run& run);      // dialogue.cpp
+void command_file_first_line(Run& run);  // command_file.cpp
 // Step 3: open the data file; absolute path, DATADIR, ROOTNAME.
-void open_data_file(Run& run);            // data_folder.cpp
+void open_data_file(Run& run);  // data_folder.cpp
 // Step 4: the remaining settings.
-void dialogue_second_part(Run& run);      // dialogue.cpp
-void command_file_settings(Run& run);     // command_file.cpp
+void dialogue_second_part(Run& run);   // dialogue.cpp
+void command_file_settings(Run& run);  // command_file.cpp
 // Steps 5 and 6: count the records, set up the storage, read the records.
-void read_data_file(Run& run);            // data_file.cpp
+void read_data_file(Run& run);  // data_file.cpp
 // Step 7: recoding and verification, or the quick check.
-void check_pedigree(Run& run);            // pedigree_check.cpp
+void check_pedigree(Run& run);  // pedigree_check.cpp
 // Step 8, equal contributions: problem file, solver run, solution read back.
-void equal_contributions(Run& run);       // equal_path.cpp
+void equal_contributions(Run& run);  // equal_path.cpp
 // Step 8, unequal contributions: cone problem file and runs, then results.
-void cone_solver_runs(Run& run);          // cone_runs.cpp
-void cone_solver_results(Run& run);       // cone_results.cpp
+void cone_solver_runs(Run& run);     // cone_runs.cpp
+void cone_solver_results(Run& run);  // cone_results.cpp
 // Step 9: name and open the solution file.
-void open_solution_file(Run& run);        // solution_file.cpp
+void open_solution_file(Run& run);  // solution_file.cpp
 // Step 10: round the proportions to copies (unequal contributions).
-void round_contributions(Run& run);       // rounding.cpp
+void round_contributions(Run& run);  // rounding.cpp
 // Step 11: the solution file's records.
-void write_solution_file(Run& run);       // solution_file.cpp
+void write_solution_file(Run& run);  // solution_file.cpp
 // Step 12: group statistics, summary, log closed.
-void group_statistics(Run& run);          // statistics.cpp
+void group_statistics(Run& run);  // statistics.cpp
 // Step 13: clean-up of work files.
-void clean_up(Run& run);                  // cleanup.cpp
+void clean_up(Run& run);  // cleanup.cpp
 // Step 14: offer to store the answers as a command file.
-void store_command_file(Run& run);        // command_file.cpp
+void store_command_file(Run& run);  // command_file.cpp
 
 }  // namespace tavro

@@ -1,5 +1,7 @@
 // The statistics stage: coancestry and inbreeding of the selected group, the
 // summary to the window and the log, and the log closed.
+#include "tavro/statistics.h"
+
 #include <cstdint>
 #include <limits>
 
@@ -7,7 +9,6 @@
 #include "pedigree/inbreed1.h"
 #include "storage/allocatable_storage.h"
 #include "tavro/stages.h"
-#include "tavro/statistics.h"
 #include "textio/text.h"
 
 namespace tavro {
@@ -22,16 +23,15 @@ void group_statistics(Run& run) {
 
   // COANCEST may have grown the pedigree, so MAXN is read only now.
   const int64_t twice = 2 * static_cast<int64_t>(storage::MAXN);
-  int32_t work = twice > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
-                                                             : static_cast<int32_t>(twice);
+  int32_t work =
+      twice > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(twice);
   pedigree::INBREED1(z, work);
 
   tally_selected(run.Z, s);
   const std::vector<std::string> summary = summary_lines(s);
   for (const auto& l : summary) run.con.line(l);
 
-  run.log << "\n*** Log file for selection is: \n"
-          << std::string(10, ' ') << textio::rtrim(run.LOGFILE) << "\n\n";
+  run.log << "\n*** Log file for selection is: \n" << std::string(10, ' ') << textio::rtrim(run.LOGFILE) << "\n\n";
   for (const auto& l : summary) run.log << l << '\n';
   run.log.close();
 }

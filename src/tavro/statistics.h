@@ -24,8 +24,7 @@ struct GroupStatistics {
 // NUNIQUE, NCENSUS, AVGEBV and AVGF of records 1..z from FREQ, EBV and FX.
 void tally_selected(int32_t z, GroupStatistics& s);
 
-inline constexpr const char* kNoneSelected =
-    " *** No candidate was selected: no status number or averages to report";
+inline constexpr const char* kNoneSelected = " *** No candidate was selected: no status number or averages to report";
 
 // The summary's lines, without line ends.
 std::vector<std::string> summary_lines(const GroupStatistics& s);

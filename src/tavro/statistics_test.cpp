@@ -1,3 +1,5 @@
+#include "tavro/statistics.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +9,6 @@
 #include "support/captured_console.h"
 #include "support/temp_dir.h"
 #include "tavro/stages.h"
-#include "tavro/statistics.h"
 
 namespace tavro {
 namespace {
@@ -105,8 +106,8 @@ TEST(GroupStatisticsStage, OneFounderWithThreeCopies) {
       " Average inbreeding of selected group =             0.0000E+00\n"
       " Average genetic value of selected group =          7.5000E+00\n";
   EXPECT_EQ(f.con.screen(), summary);
-  EXPECT_EQ(read_file(f.run.LOGFILE), "earlier lines\n\n*** Log file for selection is: \n          " +
-                                          f.run.LOGFILE + "\n\n" + summary);
+  EXPECT_EQ(read_file(f.run.LOGFILE),
+            "earlier lines\n\n*** Log file for selection is: \n          " + f.run.LOGFILE + "\n\n" + summary);
   EXPECT_FALSE(f.run.log.is_open());
 }
 
@@ -118,17 +119,23 @@ TEST(GroupStatisticsStage, FiguresOfSmallGroups) {
     std::vector<std::string> lines;
   };
   const std::vector<Case> cases = {
-      {"two unrelated founders", {1, 1}, {1, 3},
+      {"two unrelated founders",
+       {1, 1},
+       {1, 3},
        {" Status number of selected group =                  2.0000E+00",
         " Group coancestry of selected group =               2.5000E-01",
         " Proportional gene diversity of selected group =    7.5000E-01",
         " Average genetic value of selected group =          2.0000E+00"}},
-      {"10 with 3 copies, 20 with 1, one unselected", {3, 1, 0}, {10, 20, 50},
+      {"10 with 3 copies, 20 with 1, one unselected",
+       {3, 1, 0},
+       {10, 20, 50},
        {" Total number of identities in pedigree =                3",
         " Number of unique selected individuals =                 2",
         " Census number of selected group =                       4",
         " Average genetic value of selected group =          1.2500E+01"}},
-      {"nobody selected", {0, 0}, {1, 2},
+      {"nobody selected",
+       {0, 0},
+       {1, 2},
        {" Census number of selected group =                       0", kNoneSelected}},
   };
   for (const auto& c : cases) {

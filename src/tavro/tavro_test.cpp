@@ -27,9 +27,9 @@ void name_work_files(tavro::Run& run, const TempDir& dir) {
 }
 
 void write_all_work_files(const TempDir& dir) {
-  for (const char* f : {"ped_in.txt", "ped_in.sol", "ped_socp_in.txt", "ped_socp_out.txt",
-                        "ecos-input.txt", "ecos-info.txt", "ecos-x.txt", "ecos-y.txt",
-                        "ecos-z.txt", "ped_log.txt", "ped_solution.txt", "ped.txt"})
+  for (const char* f :
+       {"ped_in.txt", "ped_in.sol", "ped_socp_in.txt", "ped_socp_out.txt", "ecos-input.txt", "ecos-info.txt",
+        "ecos-x.txt", "ecos-y.txt", "ecos-z.txt", "ped_log.txt", "ped_solution.txt", "ped.txt"})
     dir.write(f, "x");
 }
 

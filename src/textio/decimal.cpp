@@ -1,7 +1,7 @@
 #include "textio/decimal.h"
 
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 
 namespace textio::detail {

@@ -31,11 +31,26 @@ std::string free_field(int32_t v) { return detail::right(std::to_string(v), 12);
 std::string free_field(float v) { return real_field(detail::free_real_text(v), 11, 4); }
 std::string free_field(double v) { return real_field(detail::free_real_text(v), 19, 5); }
 
-FreeLayout& FreeLayout::add(int16_t v) { values_.push_back({false, free_field(v)}); return *this; }
-FreeLayout& FreeLayout::add(int32_t v) { values_.push_back({false, free_field(v)}); return *this; }
-FreeLayout& FreeLayout::add(float v) { values_.push_back({false, free_field(v)}); return *this; }
-FreeLayout& FreeLayout::add(double v) { values_.push_back({false, free_field(v)}); return *this; }
-FreeLayout& FreeLayout::add(std::string_view text) { values_.push_back({true, std::string(text)}); return *this; }
+FreeLayout& FreeLayout::add(int16_t v) {
+  values_.push_back({false, free_field(v)});
+  return *this;
+}
+FreeLayout& FreeLayout::add(int32_t v) {
+  values_.push_back({false, free_field(v)});
+  return *this;
+}
+FreeLayout& FreeLayout::add(float v) {
+  values_.push_back({false, free_field(v)});
+  return *this;
+}
+FreeLayout& FreeLayout::add(double v) {
+  values_.push_back({false, free_field(v)});
+  return *this;
+}
+FreeLayout& FreeLayout::add(std::string_view text) {
+  values_.push_back({true, std::string(text)});
+  return *this;
+}
 
 std::vector<std::string> FreeLayout::lines() const {
   std::vector<std::string> out;

@@ -13,11 +13,16 @@ namespace {
 
 const char* kind_name(Item::Kind kind) {
   switch (kind) {
-    case Item::Kind::Text: return "a text";
-    case Item::Kind::I16: return "a 16-bit integer";
-    case Item::Kind::I32: return "a 32-bit integer";
-    case Item::Kind::F32: return "a single-precision number";
-    case Item::Kind::F64: return "a double-precision number";
+    case Item::Kind::Text:
+      return "a text";
+    case Item::Kind::I16:
+      return "a 16-bit integer";
+    case Item::Kind::I32:
+      return "a 32-bit integer";
+    case Item::Kind::F32:
+      return "a single-precision number";
+    case Item::Kind::F64:
+      return "a double-precision number";
   }
   return "a value";
 }
@@ -216,10 +221,18 @@ void assign(const Item& item, const std::string& raw, const std::string& text, c
     case Item::Kind::Text:
       *static_cast<std::string*>(item.target) = text.substr(0, item.length);
       return;
-    case Item::Kind::I16: ok = parse_i16(raw, *static_cast<int16_t*>(item.target)); break;
-    case Item::Kind::I32: ok = parse_i32(raw, *static_cast<int32_t*>(item.target)); break;
-    case Item::Kind::F32: ok = parse_f32(raw, *static_cast<float*>(item.target)); break;
-    case Item::Kind::F64: ok = parse_f64(raw, *static_cast<double*>(item.target)); break;
+    case Item::Kind::I16:
+      ok = parse_i16(raw, *static_cast<int16_t*>(item.target));
+      break;
+    case Item::Kind::I32:
+      ok = parse_i32(raw, *static_cast<int32_t*>(item.target));
+      break;
+    case Item::Kind::F32:
+      ok = parse_f32(raw, *static_cast<float*>(item.target));
+      break;
+    case Item::Kind::F64:
+      ok = parse_f64(raw, *static_cast<double*>(item.target));
+      break;
   }
   if (!ok) conversion_error(item, raw, r);
 }
@@ -235,8 +248,10 @@ void read_free(LineSource& src, std::initializer_list<Item> items) {
   std::string raw, text;
   for (const Item& item : items) {
     switch (reader.advance(item.kind)) {
-      case Reader::Next::Slash: return;
-      case Reader::Next::Null: continue;
+      case Reader::Next::Slash:
+        return;
+      case Reader::Next::Null:
+        continue;
       case Reader::Next::Value:
         reader.take(raw, text);
         assign(item, raw, text, reader);

@@ -54,8 +54,8 @@ TEST(FreeRead, SlashAndEmptyValuesLeaveItemsUnchanged) {
     int32_t a, b, c;
   };
   const Case cases[] = {
-      {"1,,3", 1, -1, 3},   {"1, ,3", 1, -1, 3}, {",2,3", -1, 2, 3}, {"1/ 2 3", 1, -1, -1},
-      {"1 2/", 1, 2, -1},   {"/", -1, -1, -1},   {"1,2,,", 1, 2, -1}, {"1 , , , 4", 1, -1, -1},
+      {"1,,3", 1, -1, 3}, {"1, ,3", 1, -1, 3}, {",2,3", -1, 2, 3},  {"1/ 2 3", 1, -1, -1},
+      {"1 2/", 1, 2, -1}, {"/", -1, -1, -1},   {"1,2,,", 1, 2, -1}, {"1 , , , 4", 1, -1, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -102,21 +102,22 @@ TEST(FreeRead, Texts) {
 }
 
 TEST(FreeRead, MixedRecordAsInTheDataFile) {
-  StringSource src("Individual Mother Father Value Max\n"
-                   "101\t0\t0\t12.5\t2\n"
-                   "'tree 7',101,0,-1.5e-1,0\n");
+  StringSource src(
+      "Individual Mother Father Value Max\n"
+      "101\t0\t0\t12.5\t2\n"
+      "'tree 7',101,0,-1.5e-1,0\n");
   std::string header;
   read_free(src, {Item::text(header, 256)});
   EXPECT_EQ(header, "Individual");
   std::string id, mother, father;
   float value = 0, maxc = 0;
-  read_free(src, {Item::text(id, 256), Item::text(mother, 256), Item::text(father, 256), Item::f32(value),
-                  Item::f32(maxc)});
+  read_free(src,
+            {Item::text(id, 256), Item::text(mother, 256), Item::text(father, 256), Item::f32(value), Item::f32(maxc)});
   EXPECT_EQ(id, "101");
   EXPECT_EQ(value, 12.5f);
   EXPECT_EQ(maxc, 2.0f);
-  read_free(src, {Item::text(id, 256), Item::text(mother, 256), Item::text(father, 256), Item::f32(value),
-                  Item::f32(maxc)});
+  read_free(src,
+            {Item::text(id, 256), Item::text(mother, 256), Item::text(father, 256), Item::f32(value), Item::f32(maxc)});
   EXPECT_EQ(id, "tree 7");
   EXPECT_EQ(mother, "101");
   EXPECT_EQ(value, -0.15f);
@@ -166,7 +167,9 @@ TEST(FreeRead, EndOfFileNamesWhatWasBeingRead) {
   read_free(src, {Item::text(s, 10)});
   int32_t a = 0;
   float f = 0;
-  EXPECT_EQ(error_of([&] { read_free(src, {Item::i32(a), Item::i32(a), Item::f32(f)}); }),
+  EXPECT_EQ(error_of([&] {
+              read_free(src, {Item::i32(a), Item::i32(a), Item::f32(f)});
+            }),
             "end of file while reading a single-precision number (file \"" + path + "\", line 3)");
 
   StringSource empty("", "the terminal");
@@ -183,10 +186,11 @@ TEST(WholeLineRead, TakesTheLineCutNotPadded) {
 
 TEST(ParseNumbers, Integers) {
   const std::pair<const char*, bool> i32_cases[] = {
-      {"0", true},           {"+17", true},         {"-17", true},         {" 42 ", true},
-      {"2147483647", true},  {"-2147483648", true}, {"2147483648", false}, {"-2147483649", false},
-      {"99999999999999999999", false},             {"1.0", false},        {"1e3", false},
-      {"", false},           {"-", false},          {"12a", false},        {"0x10", false},
+      {"0", true},           {"+17", true},          {"-17", true},
+      {" 42 ", true},        {"2147483647", true},   {"-2147483648", true},
+      {"2147483648", false}, {"-2147483649", false}, {"99999999999999999999", false},
+      {"1.0", false},        {"1e3", false},         {"", false},
+      {"-", false},          {"12a", false},         {"0x10", false},
   };
   for (const auto& [text, ok] : i32_cases) {
     SCOPED_TRACE(text);
@@ -206,9 +210,8 @@ TEST(ParseNumbers, Integers) {
 
 TEST(ParseNumbers, RealForms) {
   const std::pair<const char*, double> ok[] = {
-      {"1", 1.0},       {"1.", 1.0},          {".5", 0.5},        {"-.5", -0.5},   {"+2.5", 2.5},
-      {"1.5e3", 1500},  {"1.5E-3", 0.0015},   {"1.5d3", 1500},    {"1.5D3", 1500}, {"  3.25  ", 3.25},
-      {"2e+2", 200},    {"1e-400", 0.0},
+      {"1", 1.0},         {"1.", 1.0},     {".5", 0.5},     {"-.5", -0.5},      {"+2.5", 2.5}, {"1.5e3", 1500},
+      {"1.5E-3", 0.0015}, {"1.5d3", 1500}, {"1.5D3", 1500}, {"  3.25  ", 3.25}, {"2e+2", 200}, {"1e-400", 0.0},
   };
   for (const auto& [text, want] : ok) {
     SCOPED_TRACE(text);

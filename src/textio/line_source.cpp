@@ -32,9 +32,7 @@ void FileSource::rewind() {
   reset_position();
 }
 
-std::string FileSource::where() const {
-  return "file \"" + path_ + "\", line " + std::to_string(line_number());
-}
+std::string FileSource::where() const { return "file \"" + path_ + "\", line " + std::to_string(line_number()); }
 
 bool FileSource::read_raw(std::string& line) {
   if (!in_.is_open()) return false;

@@ -26,7 +26,11 @@ class LineSource {
  protected:
   // Reads the next raw line from the underlying input.
   virtual bool read_raw(std::string& line) = 0;
-  void reset_position() { line_number_ = 0; have_last_ = false; replay_ = false; }
+  void reset_position() {
+    line_number_ = 0;
+    have_last_ = false;
+    replay_ = false;
+  }
 
  private:
   long line_number_ = 0;

@@ -42,8 +42,7 @@ TEST(Startup, DialogueAtEndOfInputEndsWithTheTextLayersError) {
   EXPECT_EQ(r.status, 2);
   // Without a terminal the banner stays (clearing is the terminal's), then the dialogue begins.
   EXPECT_EQ(r.out.rfind(kBanner + "This program will perform optimal selection", 0), 0u);
-  EXPECT_NE(r.out.find("Enter full path and filename containing pedigree and value data: \n"),
-            std::string::npos);
+  EXPECT_NE(r.out.find("Enter full path and filename containing pedigree and value data: \n"), std::string::npos);
   EXPECT_NE(r.err.find("the terminal"), std::string::npos) << r.err;
 }
 

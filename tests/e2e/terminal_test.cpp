@@ -10,9 +10,9 @@
 #include <sstream>
 #include <thread>
 
+#include "e2e/whole_run_support.h"
 #include "support/run_capture.h"
 #include "support/temp_dir.h"
-#include "e2e/whole_run_support.h"
 
 namespace e2e {
 namespace {
@@ -99,15 +99,17 @@ TEST(Terminal, InteractiveUnequalRunAndItsStoredCommandFile) {
 
   // Answers stand on their prompt's line; the path prompts end theirs.
   EXPECT_NE(screen.find("\nEnter full path and filename containing pedigree and value data:\nped.txt\n"),
-            std::string::npos) << screen;
+            std::string::npos)
+      << screen;
   EXPECT_NE(screen.find("Please specify drive and folder location for SOCP solver files:\n" + bin + "\n"),
-            std::string::npos) << screen;
+            std::string::npos)
+      << screen;
   EXPECT_NE(screen.find("Please enter 0 for equal, or 1 for unequal: x\nx is an illegal response\n"
                         "Please enter 0 for equal, or 1 for unequal: 1\n"),
-            std::string::npos) << screen;
-  EXPECT_NE(screen.find("Please specify the census size of the selected group: 6\n"), std::string::npos);
-  EXPECT_NE(screen.find(" Census number of selected group =                       6\n"), std::string::npos)
+            std::string::npos)
       << screen;
+  EXPECT_NE(screen.find("Please specify the census size of the selected group: 6\n"), std::string::npos);
+  EXPECT_NE(screen.find(" Census number of selected group =                       6\n"), std::string::npos) << screen;
   EXPECT_NE(screen.find("\nAll done!!\n"), std::string::npos);
 
   // The stored answers rerun to the same solution.

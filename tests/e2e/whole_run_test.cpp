@@ -33,8 +33,8 @@ Outcome run_selection(const TempDir& dir, const std::string& data_source, Settin
   o.run = run_capture({program_path("tavro"), "run.cmd"}, "", dir.path());
   o.data = read_data(dir.file(name));
   const std::string root = name.substr(0, name.rfind('.'));
-  o.solution = read_solution(dir.file(root + (s.outformat == 1 ? "_solution.csv" : "_solution.txt")),
-                             s.flagtype == 1, s.outformat == 1);
+  o.solution = read_solution(dir.file(root + (s.outformat == 1 ? "_solution.csv" : "_solution.txt")), s.flagtype == 1,
+                             s.outformat == 1);
   o.log = dir.read(root + "_log.txt");
   return o;
 }

@@ -1,18 +1,17 @@
 #include "support/run_capture.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fcntl.h>
 #include <stdexcept>
 
 #include "support/temp_dir.h"
 
 namespace testing_support {
 
-RunResult run_capture(const std::vector<std::string>& argv, const std::string& input,
-                      const std::string& cwd) {
+RunResult run_capture(const std::vector<std::string>& argv, const std::string& input, const std::string& cwd) {
   TempDir io;
   const std::string in_path = io.write("stdin", input);
   const std::string out_path = io.file("stdout");

@@ -12,8 +12,7 @@ struct RunResult {
   std::string err;
 };
 
-RunResult run_capture(const std::vector<std::string>& argv, const std::string& input = "",
-                      const std::string& cwd = "");
+RunResult run_capture(const std::vector<std::string>& argv, const std::string& input = "", const std::string& cwd = "");
 
 // A built program: $TAVRO_BIN/<name> (the folder where every program lands).
 std::string program_path(const std::string& name);

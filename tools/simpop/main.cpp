@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "simpop.h"
+#include "simpop/simpop.h"
 
 namespace {
 

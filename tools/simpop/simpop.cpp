@@ -1,4 +1,4 @@
-#include "simpop.h"
+#include "simpop/simpop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,9 +72,8 @@ struct Builder {
 
   // The best parents among `pool`: the top third by value, at least two where possible.
   std::vector<int32_t> best(std::vector<int32_t> pool) {
-    std::sort(pool.begin(), pool.end(), [&](int32_t a, int32_t b) {
-      return bv[static_cast<size_t>(a - 1)] > bv[static_cast<size_t>(b - 1)];
-    });
+    std::sort(pool.begin(), pool.end(),
+              [&](int32_t a, int32_t b) { return bv[static_cast<size_t>(a - 1)] > bv[static_cast<size_t>(b - 1)]; });
     const size_t keep = std::max<size_t>(std::min<size_t>(2, pool.size()), pool.size() / 3);
     pool.resize(keep);
     return pool;
@@ -188,8 +187,7 @@ void write_data_file(const Population& pop, std::ostream& out, const Options& op
   if (opt.minimum) out << sep << "Minimum";
   out << '\n';
   for (const Record& r : pop.records) {
-    out << r.id << sep << r.mother << sep << r.father << sep << number_text(r.value) << sep
-        << number_text(r.maximum);
+    out << r.id << sep << r.mother << sep << r.father << sep << number_text(r.value) << sep << number_text(r.maximum);
     if (opt.minimum) out << sep << number_text(r.minimum);
     out << '\n';
   }

@@ -12,9 +12,9 @@
 // mean plus Mendelian noise. With `lines` > 1 the population is split into
 // that many breeding groups (sublines), founders dealt out in turn, each
 // group bred from its own best parents: this bounds the ancestry of each
-// record in a deep pedigree, as in a multiple-population breeding programme. Candidates get a maximum of 1..max_copies copies
-// and, with `minimum`, a minimum of 0 or 1 (never above their maximum); every
-// other record has maximum 0 and minimum 0.
+// record in a deep pedigree, as in a multiple-population breeding programme. Candidates get a maximum of 1..max_copies
+// copies and, with `minimum`, a minimum of 0 or 1 (never above their maximum); every other record has maximum 0 and
+// minimum 0.
 #pragma once
 #include <cstdint>
 #include <iosfwd>
@@ -24,18 +24,18 @@
 namespace simpop {
 
 struct Options {
-  int32_t records = 0;      // records in all, founders included
-  int32_t candidates = 0;   // the last generation, at most `records`
+  int32_t records = 0;     // records in all, founders included
+  int32_t candidates = 0;  // the last generation, at most `records`
   uint64_t seed = 1;
-  int max_copies = 3;       // a candidate's maximum is 1..max_copies
-  bool minimum = false;     // write a Minimum column
-  bool csv = false;         // comma-separated instead of blank-separated
-  int32_t founders = 0;     // 0: a fifth of the non-candidates, at least 2
-  int32_t generation = 0;   // records per generation before the last; 0: the rest of the
-                            // non-candidates in four generations, at least 20 a generation
-  int32_t lines = 1;        // breeding groups (sublines) crossed only within themselves
-  double selfing = 0.03;    // share of families that are selfs
-  double one_parent = 0.05; // share of progeny with one parent unknown
+  int max_copies = 3;        // a candidate's maximum is 1..max_copies
+  bool minimum = false;      // write a Minimum column
+  bool csv = false;          // comma-separated instead of blank-separated
+  int32_t founders = 0;      // 0: a fifth of the non-candidates, at least 2
+  int32_t generation = 0;    // records per generation before the last; 0: the rest of the
+                             // non-candidates in four generations, at least 20 a generation
+  int32_t lines = 1;         // breeding groups (sublines) crossed only within themselves
+  double selfing = 0.03;     // share of families that are selfs
+  double one_parent = 0.05;  // share of progeny with one parent unknown
 };
 
 struct Record {

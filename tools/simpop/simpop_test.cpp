@@ -1,4 +1,4 @@
-#include "simpop.h"
+#include "simpop/simpop.h"
 
 #include <gtest/gtest.h>
 
