@@ -1,5 +1,6 @@
 // File-system services: the current directory, absolute paths, splitting a
-// path and deleting the files that match a name.
+// path, deleting a file, telling whether two names are one file, and an
+// exclusive lock on a file.
 #pragma once
 #include <string>
 #include <string_view>
@@ -25,8 +26,45 @@ struct PathParts {
 };
 PathParts split_path(std::string_view path);
 
-// Deletes every regular file that matches `pattern` (wildcards * and ? in
-// the last component; folders never) and returns how many were deleted.
-int delete_matching(std::string_view pattern);
+// Deletes the regular file `name` (trailing blanks removed) and returns 1, or
+// 0 when there is none or it cannot be deleted. The name is taken as it
+// stands: "*", "?" and "[" are characters of the name, never a pattern, so
+// only that one file can go. Folders and anything else are never deleted.
+int delete_file(std::string_view name);
+
+// Whether the two names (trailing blanks removed) are one file: the same
+// absolute path once "." and ".." are resolved, or, when both exist, the
+// same file reached through links.
+bool same_file(std::string_view a, std::string_view b);
+
+// An exclusive advisory lock (flock) on a lock file, held until the object
+// is destroyed, which removes the file and releases the lock. Another process
+// that tries the same file meanwhile is refused at once, and can read the
+// note that the holder wrote into it.
+class FileLock {
+ public:
+  enum class Outcome { kHeld, kBusy, kFailed };
+
+  FileLock() = default;
+  ~FileLock();
+  FileLock(FileLock&& other) noexcept;
+  FileLock& operator=(FileLock&& other) noexcept;
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+  // Tries once, without waiting, to take the lock on `path` (created when
+  // missing); once held, the file holds `note`. After kBusy, detail() is the
+  // holder's note (empty when it has not written it yet); after kFailed, why
+  // the file could not be opened or locked.
+  Outcome acquire(const std::string& path, std::string_view note);
+  const std::string& detail() const { return detail_; }
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  void release();
+  int fd_ = -1;
+  std::string path_;
+  std::string detail_;
+};
 
 }  // namespace platform

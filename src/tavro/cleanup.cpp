@@ -1,5 +1,7 @@
-// Step 13 of a run: the clean-up of the work files. The data file, command
-// file, log and solution file are never deleted.
+// Step 13 of a run: the clean-up of the work files. Each work file is deleted
+// by its own name, never as a pattern, so only the run's own files go and the
+// count says how many really went. The data file, command file, log and
+// solution file are never deleted.
 #include "platform/file_system.h"
 #include "tavro/dialogue_answers.h"
 #include "tavro/stages.h"
@@ -19,7 +21,7 @@ void clean_up(Run& run) {
   if (run.set.CLEAN != 1) return;
   int16_t ndel = 0;
   auto remove = [&](const std::string& name) {
-    ndel = static_cast<int16_t>(ndel + platform::delete_matching(textio::rtrim(name)));
+    ndel = static_cast<int16_t>(ndel + platform::delete_file(textio::rtrim(name)));
   };
   if (run.set.FLAGTYPE == 0) {
     remove(run.MILPIN);

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "support/captured_console.h"
 #include "support/temp_dir.h"
@@ -63,6 +66,56 @@ TEST(CleanUp, UnequalRunDeletesAtMostSeven) {
   clean_up(run);
   EXPECT_EQ(cc.screen(), "            6 files have been deleted \n");
   EXPECT_TRUE(std::filesystem::exists(dir.file("ped_in.txt")));
+}
+
+TEST(CleanUp, NamesWithPatternCharactersDeleteOnlyTheRunsOwnFiles) {
+  // Each run's names come from its data file (root) in its folder; the
+  // bystanders are another run's and a user's files that the names would
+  // match as patterns.
+  struct Case {
+    const char* folder;
+    const char* root;
+    int16_t flagtype;
+    std::vector<const char*> bystanders;
+  };
+  const Case cases[] = {
+      {"", "p*", 0, {"pine_in.txt", "pine_in.sol", "p_in.txt"}},
+      {"", "trial[12]", 0, {"trial1_in.txt", "trial2_in.sol"}},
+      {"", "q?", 1, {"qa_socp_in.txt", "qb_socp_out.txt"}},
+      {"run[12]/", "ped", 1, {"run1/ecos-x.txt", "run2/ecos-info.txt", "run1/ped_socp_in.txt"}},
+      {"run*/", "t[!x]", 0, {"run1/ta_in.txt", "runx/t[!x]_in.sol"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.folder) + c.root);
+    TempDir dir;
+    for (const char* folder : {"run[12]", "run1", "run2", "run*", "runx"})
+      std::filesystem::create_directory(dir.file(folder));
+    for (const char* b : c.bystanders) dir.write(b, "keep");
+    const std::string root = dir.file(std::string(c.folder) + c.root);
+    const std::string data = dir.file(c.folder);
+    CapturedConsole cc;
+    tavro::Run run(cc.console());
+    run.interactive = false;
+    run.set.FLAGTYPE = c.flagtype;
+    run.set.CLEAN = 1;
+    run.MILPIN = root + "_in.txt";
+    run.MILPSOL = root + "_in.sol";
+    run.SOCPIN = root + "_socp_in.txt";
+    run.SOCPOUT = root + "_socp_out.txt";
+    run.ECOSINPUT = data + "ecos-input.txt";
+    run.ECOSINFO = data + "ecos-info.txt";
+    run.ECOSX = data + "ecos-x.txt";
+    run.ECOSY = data + "ecos-y.txt";
+    run.ECOSZ = data + "ecos-z.txt";
+    // The run's own files: all but one of its work files.
+    std::vector<std::string> own = c.flagtype == 0 ? std::vector<std::string>{run.MILPIN}
+                                                   : std::vector<std::string>{run.SOCPIN, run.ECOSINFO, run.ECOSX};
+    for (const std::string& f : own) std::ofstream(f) << "mine";
+    clean_up(run);
+    EXPECT_EQ(cc.screen(), "            " + std::to_string(own.size()) + " files have been deleted \n");
+    for (const std::string& f : own) EXPECT_FALSE(std::filesystem::exists(f)) << f;
+    for (const char* b : c.bystanders) EXPECT_EQ(dir.read(b), "keep") << b;
+  }
 }
 
 TEST(CleanUp, OtherValuesDeleteNothingAndWriteNoCount) {
