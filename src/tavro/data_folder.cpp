@@ -15,9 +15,13 @@ namespace tavro {
 
 std::string root_name(std::string_view datafile) {
   const std::string typed = textio::rtrim(datafile);
+  // Only the file's own name can hold an extension: a "." in a folder (as in
+  // ../ped or data.d/ped) would put the results elsewhere under a stray name.
+  const size_t slash = typed.rfind(platform::kSeparator);
+  const size_t start = slash == std::string::npos ? 0 : slash + 1;
   const size_t dot = typed.rfind('.');
-  // No "." at all, or only one as the first character: the whole name.
-  if (dot == std::string::npos || dot == 0) return typed;
+  // No "." in the name, or only one as the name's first character: the whole name.
+  if (dot == std::string::npos || dot <= start) return typed;
   return typed.substr(0, dot);
 }
 

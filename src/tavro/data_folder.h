@@ -5,9 +5,10 @@
 
 namespace tavro {
 
-// The data file's name as typed, cut before its last "." anywhere in it
-// (folders included); the whole name when it has no "." or its only "." is
-// the first character.
+// The data file's name as typed, cut before the last "." of its file-name
+// part; the whole name when that part has no "." or its only "." is the
+// part's first character. Folders keep their "."s: the root stays beside the
+// data file.
 std::string root_name(std::string_view datafile);
 
 // The drive and folder of the name's absolute path, ending in "/".

@@ -17,16 +17,21 @@ using testing_support::CapturedConsole;
 using testing_support::ChangeDir;
 using testing_support::TempDir;
 
-TEST(RootName, CutBeforeTheLastDotAnywhereInTheTypedName) {
+TEST(RootName, CutBeforeTheLastDotOfTheFilesOwnName) {
   const std::pair<const char*, const char*> cases[] = {
       {"ped.txt", "ped"},
       {"/runs/ped.data.txt", "/runs/ped.data"},
       {"ped.", "ped"},
       {"ped", "ped"},
       {".ped", ".ped"},
-      {"./ped", "./ped"},             // its only "." is the first character
-      {"/trial.2018/ped", "/trial"},  // the last "." lies in a folder name
-      {"../ped", "."},                // the last "." is the second character
+      {"./ped", "./ped"},                      // its only "." is the first character
+      {"/trial.2018/ped", "/trial.2018/ped"},  // a "." in a folder is no extension
+      {"../ped", "../ped"},
+      {"../data/ped", "../data/ped"},
+      {"../data.d/ped", "../data.d/ped"},
+      {"../data.d/ped.txt", "../data.d/ped"},
+      {"sub/.ped", "sub/.ped"},  // the name's only "." is its first character
+      {"sub/.ped.txt", "sub/.ped"},
       {"ped.txt   ", "ped"},
   };
   for (const auto& [typed, root] : cases) EXPECT_EQ(root_name(typed), root) << typed;
