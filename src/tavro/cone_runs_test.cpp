@@ -1,6 +1,8 @@
 // The cone solver runs against a stand-in solver chain: a shell script placed
 // as filesocp.exe in a temporary solver folder, which records its arguments
 // and leaves the status record chosen for each run.
+#include "tavro/cone_runs.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -13,7 +15,6 @@
 #include "storage/allocatable_storage.h"
 #include "support/captured_console.h"
 #include "support/temp_dir.h"
-#include "tavro/cone_runs_parts.h"
 #include "tavro/stages.h"
 #include "textio/text_error.h"
 
@@ -107,6 +108,7 @@ class ConeRuns : public ::testing::Test {
     const std::string dir = std::filesystem::path(prog).parent_path().string() + "/";
     for (size_t n = 0; n < codes.size(); ++n)
       write_file(dir + "info" + std::to_string(n + 1) + ".txt", status_record(codes[n]));
+    write_file(dir + "props.txt", "shares\n1 10\n2 0\n3 10\n");
   }
 
   std::vector<std::string> args() const { return lines_of(testing_support::read_file(solver_ + "args.txt")); }
@@ -245,6 +247,51 @@ TEST_F(ConeRuns, WrapperThatCannotBeStartedWaitsWithoutPrompt) {
   ASSERT_GE(screen.size(), tail.size());
   EXPECT_EQ(screen.substr(screen.size() - tail.size()), tail);
   EXPECT_EQ(screen.find("Click ENTER"), std::string::npos);
+}
+
+TEST_F(ConeRuns, ChainThatLeavesNoAnswerEndsInFailureNotWithAnEarlierAnswer) {
+  // An earlier run left a successful status and its proportions in place.
+  struct Case {
+    const char* what;
+    const char* script;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"writes nothing", "exit 0\n", "*** the SOCP wrapper left no status record in "},
+      {"dies by a signal", "kill -9 $$\n", "*** the SOCP wrapper left no status record in "},
+      {"empty status file", ": > \"$8\"\ncp \"$(dirname \"$0\")/props.txt\" \"$5\"\n",
+       "*** the SOCP wrapper left no status record in "},
+      {"status 0 without proportions", "printf 'exitflag =       0\\n' > \"$8\"\n",
+       "*** the SOCP wrapper reported success but wrote no proportions to "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(data_ + "ecos-info.txt", status_record("0"));
+    write_file(work_ + "/trial_socp_out.txt", "shares\n1 20\n2 0\n3 0\n");
+    write_file(solver_ + "props.txt", "shares\n1 10\n2 0\n3 10\n");
+    const std::string prog = solver_ + "filesocp.exe";
+    write_file(prog, std::string("#!/bin/sh\n") + c.script);
+    chmod(prog.c_str(), 0755);
+    CapturedConsole fresh("\n");
+    tavro::Run run(fresh.console());
+    run.interactive = false;
+    run.NT = run.Z = 3;
+    run.ROOTNAME = run_.ROOTNAME;
+    run.DATADIR = run_.DATADIR;
+    run.set = run_.set;
+    EXPECT_THROW(tavro::cone_solver_runs(run), platform::ProgramStop);
+    const std::string screen = fresh.screen();
+    EXPECT_NE(screen.find("*** Making external call to SOCP wrapper ... \n\n" + std::string(c.message)),
+              std::string::npos)
+        << screen;
+    const std::string ending =
+        " ******** SOCP run failed -- sorry it didn't work out! ********\n\nClick ENTER to terminate...\n";
+    ASSERT_GE(screen.size(), ending.size());
+    EXPECT_EQ(screen.substr(screen.size() - ending.size()), ending);
+    EXPECT_EQ(count_of(screen, "*** Command line for SOCP wrapper:"), 1u);
+    // The earlier proportions are gone: nothing later can read them as this run's.
+    EXPECT_NE(testing_support::read_file(work_ + "/trial_socp_out.txt"), "shares\n1 20\n2 0\n3 0\n");
+  }
 }
 
 TEST_F(ConeRuns, SolverFolderWithoutSeparatorIsJoinedAsItStands) {
