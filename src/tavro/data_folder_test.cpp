@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
+#include "platform/file_system.h"
 #include "support/captured_console.h"
 #include "support/temp_dir.h"
 #include "tavro/endings.h"
@@ -100,6 +103,134 @@ TEST(OpenDataFile, LongNameInTheMessageMovesToTheNextLine) {
   EXPECT_THROW(open_data_file(run), RunReturn);
   EXPECT_EQ(cc.screen(),
             " *** Sorry ... TAVRO.exe could not find datafile: \n " + name + "\n\nClick ENTER to terminate...\n");
+}
+
+// A run whose names come from `datafile`, typed relative to the current folder.
+struct NamedRun {
+  NamedRun(const std::string& datafile, int16_t flagtype, const std::string& cmdfile = "run.cmd",
+           const std::string& typed = "\n")
+      : cc(typed), run(cc.console()) {
+    run.interactive = false;
+    run.CMDFILE = cmdfile;
+    run.set.DATAFILE = datafile;
+    run.set.FLAGTYPE = flagtype;
+    run.set.SOLVERDIR = "/opt/solvers/";
+    run.DATADIR = data_folder(datafile);
+    run.ROOTNAME = root_name(datafile);
+  }
+  CapturedConsole cc;
+  tavro::Run run;
+};
+
+TEST(RunFiles, NamesTheRunWouldWriteOverAnInputOrCutAreRefused) {
+  TempDir dir;
+  const std::string real = std::filesystem::canonical(dir.path()).string();
+  ChangeDir cd(real);
+  std::filesystem::create_directory("sub");
+  // Inside sub, ecos-x.txt leads to the cone problem file in the current folder.
+  std::filesystem::create_symlink(real + "/ped_socp_in.txt", real + "/sub/ecos-x.txt");
+  dir.write("ped_socp_in.txt", "x");
+  const std::string long_root(244, 'r');  // + "_solution.txt" is 257 characters
+  struct Case {
+    std::string datafile;
+    int16_t flagtype;
+    std::string cmdfile;
+    std::string solverdir;
+    std::string reason;  // empty: the run goes on
+  };
+  const Case cases[] = {
+      {"ecos-input.txt", 1, "run.cmd", "",
+       "the file " + real + "/ecos-input.txt that the run writes would replace the data file"},
+      {"./ecos-info.txt", 1, "run.cmd", "", "would replace the data file"},
+      {"ecos-input.txt", 0, "run.cmd", "", ""},  // an equal run writes no cone files
+      {"tavro.lock", 0, "run.cmd", "",
+       "the file " + real + "/tavro.lock that the run writes would replace the data file"},
+      {"ped.txt", 0, "ped_log.txt", "",
+       "the file ped_log.txt that the run writes would replace the command file ped_log.txt"},
+      {"ped.txt", 0, "./ped_in.sol", "", "would replace the command file ./ped_in.sol"},
+      {"ped.txt", 1, "ped_socp_out.txt", "", "would replace the command file"},
+      {"ped.txt", 1, "run.cmd", "", ""},
+      {"sub/ped.txt", 1, "run.cmd", "", "two files that the run writes would be one file:"},
+      {long_root + ".txt", 0, "run.cmd", "", "longer than 256 characters and would be cut:"},
+      {long_root.substr(1) + ".txt", 0, "run.cmd", "", ""},  // 256 characters at most: kept whole
+      {"my ped.txt", 0, "run.cmd", "", "solver: my ped_in.txt\n    it holds a blank"},
+      {"ped.txt", 1, "run.cmd", "/my solvers/", "\n /my solvers/ecos-wrapper.exe\n    it holds a blank"},
+      {"ped.txt", 0, "run.cmd", "/my solvers/", ""},  // Quorv.exe's own path is not split
+      {"sub dir/ped.txt", 1, "run.cmd", "", "/sub dir/ecos-input.txt\n    it holds a blank"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.datafile + " / " + c.cmdfile);
+    NamedRun n(c.datafile, c.flagtype, c.cmdfile);
+    if (!c.solverdir.empty()) n.run.set.SOLVERDIR = c.solverdir;
+    if (c.reason.empty()) {
+      EXPECT_NO_THROW(check_run_files(n.run)) << n.cc.screen();
+      EXPECT_EQ(n.cc.screen(), "");
+      continue;
+    }
+    EXPECT_THROW(check_run_files(n.run), RunReturn);
+    const std::string screen = n.cc.screen();
+    EXPECT_EQ(screen.rfind(" *** Sorry ... TAVRO.exe", 0), 0u) << screen;
+    EXPECT_NE(screen.find(c.reason), std::string::npos) << screen;
+    EXPECT_NE(screen.find("\nClick ENTER to terminate..."), std::string::npos);
+  }
+}
+
+TEST(RunFiles, InteractiveRunHasNoCommandFileYet) {
+  TempDir dir;
+  ChangeDir cd(dir.path());
+  NamedRun n("ped.txt", 0, "");
+  n.run.interactive = true;
+  EXPECT_NO_THROW(check_run_files(n.run));
+}
+
+TEST(RunFiles, EachKindOfRunWritesItsOwnFiles) {
+  TempDir dir;
+  const std::string real = std::filesystem::canonical(dir.path()).string();
+  ChangeDir cd(real);
+  NamedRun equal("d/ped.data.txt", 0);
+  equal.run.set.OUTFORMAT = 1;
+  EXPECT_EQ(files_to_write(equal.run), (std::vector<std::string>{"d/ped.data_in.txt", "d/ped.data_in.sol",
+                                                                 "d/ped.data_log.txt", "d/ped.data_solution.csv"}));
+  EXPECT_EQ(solver_paths(equal.run), std::vector<std::string>{"d/ped.data_in.txt"});
+  NamedRun unequal("d/ped.txt", 1);
+  const std::string d = real + "/d/";
+  EXPECT_EQ(files_to_write(unequal.run),
+            (std::vector<std::string>{"ped_socp_in.txt", "ped_socp_out.txt", d + "ecos-input.txt", d + "ecos-info.txt",
+                                      d + "ecos-x.txt", d + "ecos-y.txt", d + "ecos-z.txt", "d/ped_log.txt",
+                                      "d/ped_solution.txt"}));
+  EXPECT_EQ(solver_paths(unequal.run).size(), 8u);
+}
+
+TEST(RunFiles, LockedFolderIsRefusedNamingTheOtherRunsFile) {
+  TempDir dir;
+  const std::string real = std::filesystem::canonical(dir.path()).string();
+  ChangeDir cd(real);
+  std::filesystem::create_directory("data");
+  for (const int16_t flagtype : {int16_t{0}, int16_t{1}}) {
+    SCOPED_TRACE(flagtype);
+    // Another run holds the folder of the cone problem file (the current
+    // one): only the cone path uses it.
+    platform::FileLock other;
+    ASSERT_EQ(other.acquire(real + "/tavro.lock", "/elsewhere/other.txt"), platform::FileLock::Outcome::kHeld);
+    NamedRun n("data/ped.txt", flagtype);
+    if (flagtype == 0) {
+      const auto locks = lock_work_folders(n.run);
+      EXPECT_EQ(locks.size(), 1u);
+      EXPECT_TRUE(std::filesystem::exists("data/tavro.lock"));
+      continue;
+    }
+    EXPECT_THROW(lock_work_folders(n.run), RunReturn);
+    EXPECT_EQ(n.cc.screen(), " *** Sorry ... another TAVRO run is using the work files in the folder: \n " + real +
+                                 "/\n"
+                                 "    the other run's data file: /elsewhere/other.txt\n"
+                                 "    (its lock file: " +
+                                 real +
+                                 "/tavro.lock)\n"
+                                 "    Try again when that run has ended.\n"
+                                 "\nClick ENTER to terminate...\n");
+    // Its own folder's lock was given back on the way out.
+    EXPECT_FALSE(std::filesystem::exists("data/tavro.lock"));
+  }
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 // through one of the endings (tavro/endings.h) and does not return.
 #pragma once
 
+#include <vector>
+
+#include "platform/file_system.h"
 #include "tavro/run.h"
 
 namespace tavro {
@@ -16,6 +19,15 @@ void open_data_file(Run& run);  // data_folder.cpp
 // Step 4: the remaining settings.
 void dialogue_second_part(Run& run);   // dialogue.cpp
 void command_file_settings(Run& run);  // command_file.cpp
+// Before anything is written: refuse (wait-and-return) a name the run would
+// write that is longer than a name can be, that is the data file, the command
+// file or another of its own names, or a path with a blank that would go on a
+// solver's command line.
+void check_run_files(Run& run);  // data_folder.cpp
+// Then lock the folders of the run's work files for the rest of the run (the
+// locks are released when the result is destroyed); when another run holds
+// one, refuse (wait-and-return), naming the folder and that run's data file.
+std::vector<platform::FileLock> lock_work_folders(Run& run);  // data_folder.cpp
 // Steps 5 and 6: count the records, set up the storage, read the records.
 void read_data_file(Run& run);  // data_file.cpp
 // Step 7: recoding and verification, or the quick check.
@@ -36,6 +48,6 @@ void group_statistics(Run& run);  // statistics.cpp
 // Step 13: clean-up of work files.
 void clean_up(Run& run);  // cleanup.cpp
 // Step 14: offer to store the answers as a command file.
-void store_command_file(Run& run);  // command_file.cpp
+void store_command_file(Run& run);  // command_file_store.cpp
 
 }  // namespace tavro

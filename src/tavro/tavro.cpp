@@ -1,5 +1,7 @@
 #include "tavro/tavro.h"
 
+#include <vector>
+
 #include "storage/fixed_storage.h"
 #include "tavro/endings.h"
 #include "tavro/run.h"
@@ -22,6 +24,8 @@ int TAVRO(platform::Console& console) {
     } else {
       command_file_settings(run);
     }
+    check_run_files(run);
+    const std::vector<platform::FileLock> locks = lock_work_folders(run);
     read_data_file(run);
     check_pedigree(run);
     if (run.set.FLAGTYPE != 1) {
