@@ -1,6 +1,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/file_system.h"
 #include "tavro/command_file_lines.h"
 #include "tavro/dialogue_answers.h"
 #include "tavro/stages.h"
@@ -55,13 +56,28 @@ std::string read_store_name(Run& run, std::string previous) {
   }
 }
 
+// What the name is among the run's own files that must not be replaced by
+// the stored answers, or nullptr when it is none of them.
+const char* own_file(const Run& run, const std::string& name) {
+  if (platform::same_file(name, textio::rtrim(run.set.DATAFILE))) return "data file";
+  if (!textio::rtrim(run.SOLFILE).empty() && platform::same_file(name, textio::rtrim(run.SOLFILE)))
+    return "solution file";
+  if (!textio::rtrim(run.LOGFILE).empty() && platform::same_file(name, textio::rtrim(run.LOGFILE))) return "log file";
+  return nullptr;
+}
+
 }  // namespace
 
 void store_command_file(Run& run) {
   run.con.line();
   if (!ask_yes_no(run, "Would you like to store your control responses in a command file?(Y/N): ")) return;
-  run.con.prompt("Please specify a name for the file (will be replaced if existing): ");
-  run.CMDFILE = read_store_name(run, run.CMDFILE);
+  while (true) {
+    run.con.prompt("Please specify a name for the file (will be replaced if existing): ");
+    run.CMDFILE = read_store_name(run, run.CMDFILE);
+    const char* what = own_file(run, textio::rtrim(run.CMDFILE));
+    if (what == nullptr) break;
+    run.con.line("*** " + textio::rtrim(run.CMDFILE) + " is this run's " + what + "; please give another name");
+  }
 
   const std::string name = textio::rtrim(run.CMDFILE);
   std::ofstream out;

@@ -309,6 +309,39 @@ TEST(CommandFileWrite, UnquotedPathKeepsItsFolders) {
   EXPECT_EQ(tmp.read("runs/a.cmd"), read_cases()[0].text);
 }
 
+TEST(CommandFileWrite, RunsOwnFilesAreRefusedAndAskedAgain) {
+  struct Case {
+    const char* typed;
+    const char* what;
+  };
+  const Case cases[] = {
+      {"ped.txt", "data file"},
+      {"./sub/../ped.txt", "data file"},
+      {"ped_solution.csv", "solution file"},
+      {"ped_log.txt", "log file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    TempDir tmp;
+    ChangeDir in(tmp.path());
+    for (const char* f : {"ped.txt", "ped_solution.csv", "ped_log.txt"}) tmp.write(f, "kept");
+    CapturedConsole cc(std::string("y\n") + c.typed + "\nanswers.cmd\n");
+    tavro::Run run(cc.console());
+    run.set = kEqual;
+    run.set.DATAFILE = "ped.txt";
+    run.SOLFILE = "ped_solution.csv";
+    run.LOGFILE = "ped_log.txt";
+    tavro::store_command_file(run);
+    const std::string prompt = "Please specify a name for the file (will be replaced if existing): ";
+    EXPECT_EQ(cc.screen(), "\nWould you like to store your control responses in a command file?(Y/N): y\n" + prompt +
+                               c.typed + "\n*** " + c.typed + " is this run's " + c.what +
+                               "; please give another name\n" + prompt + "answers.cmd\n");
+    for (const char* f : {"ped.txt", "ped_solution.csv", "ped_log.txt"}) EXPECT_EQ(tmp.read(f), "kept") << f;
+    EXPECT_EQ(run.CMDFILE, "answers.cmd");
+    EXPECT_FALSE(tmp.read("answers.cmd").empty());
+  }
+}
+
 TEST(CommandFileWrite, UncreatableFileIsTheTextLayersError) {
   TempDir tmp;
   CapturedConsole cc("y\n'" + tmp.file("no/such/folder.cmd") + "'\n");
