@@ -136,6 +136,21 @@ void check_run_files(Run& run) {
       refuse(run, "*** Sorry ... TAVRO.exe cannot pass this path to the solver: ", path,
              {"it holds a blank, and the solver's arguments are separated by blanks"});
   }
+  // The cone chain's command line is cut at its length: its last work file
+  // would then reach the solver under another name.
+  if (run.set.FLAGTYPE == 1) {
+    size_t length = 0;
+    for (int k = 1; k <= kConeRuns; ++k) {
+      const double limit = run.set.C - cone_shift(k);
+      if (limit == 0.0) continue;  // refused by the runs themselves
+      length = std::max(length, cone_argument_string(run.set.MINFLAG, 1.0 / (limit * 2.0), run.set.NX).size());
+    }
+    for (const std::string& path : solver_paths(run)) length += 1 + path.size();
+    if (length > kCmdLineLength)
+      refuse(run, heading, datafile,
+             {"the SOCP wrapper's command line would be " + std::to_string(length) +
+              " characters long and would be cut at " + std::to_string(kCmdLineLength)});
+  }
 }
 
 std::vector<platform::FileLock> lock_work_folders(Run& run) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -173,6 +174,31 @@ TEST(RunFiles, NamesTheRunWouldWriteOverAnInputOrCutAreRefused) {
     EXPECT_NE(screen.find(c.reason), std::string::npos) << screen;
     EXPECT_NE(screen.find("\nClick ENTER to terminate..."), std::string::npos);
   }
+}
+
+TEST(RunFiles, ConeCommandLineThatWouldBeCutIsRefused) {
+  TempDir dir;
+  const std::string real = std::filesystem::canonical(dir.path()).string();
+  // A current folder of 240 characters, so the work files' names stay within
+  // 256 characters while the eleven arguments together pass 2048.
+  std::string deep = real;
+  while (deep.size() < 240) deep += "/" + std::string(std::min<size_t>(100, 239 - deep.size()), 'f');
+  std::filesystem::create_directories(deep);
+  ChangeDir cd(deep);
+  const std::string name(243, 'n');
+  NamedRun n(name + ".txt", 1);
+  n.run.set.C = 0.05;
+  n.run.set.NX = 20;
+  n.run.set.SOLVERDIR = "/" + std::string(240, 's') + "/";
+  for (const std::string& f : files_to_write(n.run)) ASSERT_LE(f.size(), 256u) << f;
+  EXPECT_THROW(check_run_files(n.run), RunReturn);
+  EXPECT_NE(n.cc.screen().find("the SOCP wrapper's command line would be 2"), std::string::npos) << n.cc.screen();
+  EXPECT_NE(n.cc.screen().find(" characters long and would be cut at 2048"), std::string::npos);
+  // A shorter solver folder brings it under the limit.
+  NamedRun shorter(name + ".txt", 1);
+  shorter.run.set.C = 0.05;
+  shorter.run.set.NX = 20;
+  EXPECT_NO_THROW(check_run_files(shorter.run)) << shorter.cc.screen();
 }
 
 TEST(RunFiles, InteractiveRunHasNoCommandFileYet) {
