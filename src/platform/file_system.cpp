@@ -131,8 +131,8 @@ FileLock::Outcome FileLock::acquire(const std::string& path, std::string_view no
       close(fd);
       return err == EWOULDBLOCK ? Outcome::kBusy : Outcome::kFailed;
     }
-    struct stat held {
-    }, named{};
+    struct stat held {};
+    struct stat named {};
     if (fstat(fd, &held) != 0 || stat(path.c_str(), &named) != 0 || held.st_dev != named.st_dev ||
         held.st_ino != named.st_ino) {
       close(fd);
