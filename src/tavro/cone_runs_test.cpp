@@ -83,7 +83,7 @@ class ConeRuns : public ::testing::Test {
     }
     storage::FEMALE(2) = 1;
     run_.interactive = false;
-    run_.NT = run_.Z = 3;
+    run_.NT = 3;
     run_.ROOTNAME = data_ + "trial";
     run_.DATADIR = data_;
     run_.set.FLAGTYPE = 1;

@@ -70,7 +70,6 @@ void read_data_file(Run& run) {
 
   read_header(src);
   run.NT = count_records(src);
-  run.Z = run.NT;
 
   storage::storage_setup(run.NT, run.set.NX);
 

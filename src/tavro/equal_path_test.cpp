@@ -111,7 +111,7 @@ const Pedigree kTrio = {{"1", "2", "3"}, {"0", "0", "1"}, {"0", "0", "2"}, {1.0f
 struct RunFixture {
   explicit RunFixture(const Pedigree& p, int32_t nx, const std::string& typed = "") : con(typed), run(con.console()) {
     load(p, nx);
-    run.NT = run.Z = static_cast<int32_t>(p.id.size());
+    run.NT = static_cast<int32_t>(p.id.size());
     run.set.NX = nx;
     run.set.C = 0.0125;
     for (int32_t i = 1; i <= run.NT; ++i)
