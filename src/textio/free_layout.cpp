@@ -12,6 +12,13 @@ namespace textio {
 namespace {
 
 constexpr size_t kLineWidth = 80;
+constexpr size_t kInt16Width = 7, kInt32Width = 12, kSingleWidth = 15, kDoubleWidth = 24;
+
+// Each number's field in its fixed width.
+constexpr size_t width_of(int16_t) { return kInt16Width; }
+constexpr size_t width_of(int32_t) { return kInt32Width; }
+constexpr size_t width_of(float) { return kSingleWidth; }
+constexpr size_t width_of(double) { return kDoubleWidth; }
 
 void append_right(std::string& out, const char* text, size_t n, size_t width) {
   if (n < width) out.append(width - n, ' ');
@@ -84,35 +91,28 @@ void append_real(std::string& out, double v, int sig, size_t fixed_width, size_t
   append_right(out, text, static_cast<size_t>(p - text), width);
 }
 
-constexpr size_t kInt16Width = 7, kInt32Width = 12, kSingleWidth = 15, kDoubleWidth = 24;
-
 }  // namespace
 
-void append_free_field(std::string& out, int16_t v) { append_int(out, v, kInt16Width); }
-void append_free_field(std::string& out, int32_t v) { append_int(out, v, kInt32Width); }
+void append_free_field(std::string& out, int16_t v) { append_int(out, v, width_of(v)); }
+void append_free_field(std::string& out, int32_t v) { append_int(out, v, width_of(v)); }
 void append_free_field(std::string& out, float v) { append_real(out, v, 7, 11, 4, 2); }
 void append_free_field(std::string& out, double v) { append_real(out, v, 15, 19, 5, 3); }
 
-std::string free_field(int16_t v) {
+namespace {
+
+template <class Number>
+std::string field_of(Number v) {
   std::string s;
   append_free_field(s, v);
   return s;
 }
-std::string free_field(int32_t v) {
-  std::string s;
-  append_free_field(s, v);
-  return s;
-}
-std::string free_field(float v) {
-  std::string s;
-  append_free_field(s, v);
-  return s;
-}
-std::string free_field(double v) {
-  std::string s;
-  append_free_field(s, v);
-  return s;
-}
+
+}  // namespace
+
+std::string free_field(int16_t v) { return field_of(v); }
+std::string free_field(int32_t v) { return field_of(v); }
+std::string free_field(float v) { return field_of(v); }
+std::string free_field(double v) { return field_of(v); }
 
 void FreeLayout::start_number(size_t width) {
   if (col_ + width > kLineWidth) {
@@ -132,26 +132,17 @@ void FreeLayout::put(char c) {
   ++col_;
 }
 
-FreeLayout& FreeLayout::add(int16_t v) {
-  start_number(kInt16Width);
+template <class Number>
+FreeLayout& FreeLayout::add_number(Number v) {
+  start_number(width_of(v));
   append_free_field(text_, v);
   return *this;
 }
-FreeLayout& FreeLayout::add(int32_t v) {
-  start_number(kInt32Width);
-  append_free_field(text_, v);
-  return *this;
-}
-FreeLayout& FreeLayout::add(float v) {
-  start_number(kSingleWidth);
-  append_free_field(text_, v);
-  return *this;
-}
-FreeLayout& FreeLayout::add(double v) {
-  start_number(kDoubleWidth);
-  append_free_field(text_, v);
-  return *this;
-}
+
+FreeLayout& FreeLayout::add(int16_t v) { return add_number(v); }
+FreeLayout& FreeLayout::add(int32_t v) { return add_number(v); }
+FreeLayout& FreeLayout::add(float v) { return add_number(v); }
+FreeLayout& FreeLayout::add(double v) { return add_number(v); }
 
 FreeLayout& FreeLayout::add(std::string_view text) {
   bool blank = !after_text_;

@@ -50,6 +50,8 @@ class FreeLayout {
   const std::string& text() const { return text_; }
 
  private:
+  template <class Number>
+  FreeLayout& add_number(Number v);
   // Starts a number of `width` characters, on the next line when it does not fit.
   void start_number(size_t width);
   // One character of a text; a full line continues on the next after one blank.

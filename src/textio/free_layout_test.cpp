@@ -8,14 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "support/blanks.h"
+
 namespace textio {
 namespace {
 
-std::string b(std::string s) {
-  for (char& c : s)
-    if (c == '_') c = ' ';
-  return s;
-}
+constexpr auto b = testing_support::underscores_as_blanks;
 
 TEST(FreeField, Examples) {
   EXPECT_EQ(free_field(int32_t{8}), b("___________8"));
