@@ -79,6 +79,7 @@ void BM_ProblemFileMatrix(benchmark::State& state) {
   std::ostream out(&sink);
   for (auto _ : state) tavro::write_matrix_lines(out, n, "bench_in.txt");
   state.SetBytesProcessed(sink.written);
+  state.counters["file_MB"] = static_cast<double>(sink.written) / static_cast<double>(state.iterations()) / 1e6;
   storage::release_all();
 }
 BENCHMARK(BM_ProblemFileMatrix)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
