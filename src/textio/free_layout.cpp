@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "textio/decimal.h"
+#include "textio/real_fields.h"
 
 namespace textio {
 
@@ -40,8 +41,8 @@ void append_int(std::string& out, Int v, size_t width) {
 void append_real(std::string& out, double v, int sig, size_t fixed_width, size_t trail, int exp_digits) {
   const size_t width = fixed_width + trail;
   if (!std::isfinite(v)) {
-    const char* name = std::isnan(v) ? "NaN" : (v > 0 ? "Infinity" : "-Infinity");
-    append_right(out, name, std::strlen(name), width);
+    const std::string name = detail::special_text(v);
+    append_right(out, name.data(), name.size(), width);
     return;
   }
   const double m = std::fabs(v);

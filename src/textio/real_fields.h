@@ -1,5 +1,5 @@
-// Pieces of the number forms: right alignment, the exponent part, the texts
-// of not-a-number and infinity.
+// Pieces of the number forms and the free layout: right alignment, the
+// exponent part, the texts of not-a-number and infinity.
 #pragma once
 #include <string>
 #include <string_view>
