@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
   platform::Console& con = platform::Console::get();
   int status = 1;
   try {
-    status = startup::MAIN__(con);
+    status = startup::MAIN(con);
   } catch (const platform::ProgramStop& stop) {
     status = stop.status;
   } catch (const textio::TextError& e) {

@@ -7,15 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "textio/text.h"
+
 extern char** environ;
 
 namespace platform {
 namespace {
-
-std::string_view without_trailing_blanks(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
 
 std::vector<std::string> split_at_blanks(std::string_view s) {
   std::vector<std::string> out;
@@ -44,9 +41,9 @@ int wait_for(pid_t pid) {
 }  // namespace
 
 int run_program(std::string_view path_in, std::string_view arguments) {
-  const std::string path(without_trailing_blanks(path_in));
+  const std::string path(textio::rtrim_view(path_in));
   if (path.empty()) return -1;
-  std::vector<std::string> args = split_at_blanks(without_trailing_blanks(arguments));
+  std::vector<std::string> args = split_at_blanks(textio::rtrim_view(arguments));
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(path.c_str()));
   for (auto& a : args) argv.push_back(a.data());

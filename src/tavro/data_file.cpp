@@ -20,11 +20,6 @@ using textio::Item;
 // A Value below this, on a candidate, marks a value the user could not give.
 constexpr float kFlaggedValue = -400000000.0f;
 
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
 // The header is one free-format text value: blank lines before it are passed
 // over and the whole of its line is consumed.
 void read_header(textio::FileSource& src) {
@@ -52,15 +47,15 @@ int32_t count_records(textio::FileSource& src) {
 
 // FAMILY: mother x father, or 0 x the individual itself when the mother is unknown.
 void build_family(int32_t i) {
-  const std::string_view mother = trimmed(storage::FEMALEID(i));
+  const std::string_view mother = textio::rtrim_view(storage::FEMALEID(i));
   std::string& family = storage::FAMILY(i);
   if (mother == "0") {
     family.assign("0x");
-    family.append(trimmed(storage::INDID(i)));
+    family.append(textio::rtrim_view(storage::INDID(i)));
   } else {
     family.assign(mother);
     family.push_back('x');
-    family.append(trimmed(storage::MALEID(i)));
+    family.append(textio::rtrim_view(storage::MALEID(i)));
   }
   if (family.size() > storage::kFamilyLength) family.resize(storage::kFamilyLength);
 }
@@ -75,7 +70,6 @@ void read_data_file(Run& run) {
 
   read_header(src);
   run.NT = count_records(src);
-  run.Z = run.NT;
 
   storage::storage_setup(run.NT, run.set.NX);
 

@@ -23,7 +23,7 @@ struct Outcome {
   Ending ending = Ending::Read;
   std::string screen;
   std::string error;  // the TextError's message
-  int32_t NT = -1, Z = -1, NCAND = -1;
+  int32_t NT = -1, NCAND = -1;
   std::string path;
 };
 
@@ -52,7 +52,6 @@ Outcome read_file(const std::string& content, int16_t flagtype, int16_t minflag,
   }
   out.screen = cc.screen();
   out.NT = run.NT;
-  out.Z = run.Z;
   out.NCAND = run.NCAND;
   return out;
 }
@@ -132,7 +131,6 @@ TEST(ReadDataFile, RecordVariantsAndFamilies) {
     EXPECT_EQ(out.screen, start_message(out.path));
     const auto n = static_cast<int32_t>(c.rows.size());
     EXPECT_EQ(out.NT, n);
-    EXPECT_EQ(out.Z, n);
     EXPECT_EQ(out.NCAND, c.ncand);
     EXPECT_EQ(storage::MAXN, n + 10 + 30 * 31 / 2);
     EXPECT_EQ(storage::INDID.hi(), n);

@@ -21,9 +21,6 @@ struct Counters {
 
 void bump(int16_t& counter);
 
-// The identifier without its trailing blanks (they never matter).
-std::string_view trimmed(std::string_view id);
-
 // " *** Individual <id><what>" in the free layout, one line of its own.
 void individual_message(Run& run, std::string_view id, std::string_view what);
 void individual_message(Run& run, std::string_view id, std::string_view what, std::string_view parent,

@@ -9,6 +9,7 @@
 
 #include "storage/allocatable_storage.h"
 #include "tavro/pedigree_check_forms.h"
+#include "textio/text.h"
 
 namespace tavro::pedigree_check {
 namespace {
@@ -57,7 +58,7 @@ class IdentifierIndex {
     int32_t record = 0;  // 0: empty
   };
   static uint32_t tag_of(size_t h) { return static_cast<uint32_t>(h >> 32); }
-  static std::string_view key(int32_t record) { return trimmed(storage::INDID(record)); }
+  static std::string_view key(int32_t record) { return textio::rtrim_view(storage::INDID(record)); }
 
   std::vector<Slot> slots_;
   size_t mask_ = 0;
@@ -69,8 +70,8 @@ void recode_pedigree(Run& run, Counters& counts) {
   IdentifierIndex earlier(run.NT);
   for (int32_t i = 1; i <= run.NT; ++i) {
     minimum_test(run, i, counts);
-    const std::string_view mother = trimmed(storage::FEMALEID(i));
-    const std::string_view father = trimmed(storage::MALEID(i));
+    const std::string_view mother = textio::rtrim_view(storage::FEMALEID(i));
+    const std::string_view father = textio::rtrim_view(storage::MALEID(i));
     int32_t female = mother == "0" ? 0 : kNotFound;
     int32_t male = father == "0" ? 0 : kNotFound;
     // As soon as one parent is known, both are looked up: a "0" parent then

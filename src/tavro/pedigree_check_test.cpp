@@ -47,7 +47,7 @@ Outcome check(const std::vector<Rec>& recs, int16_t pchk) {
   Run run(cc.console());
   run.set.DATAFILE = "/runs/ped.txt";
   run.set.PCHK = pchk;
-  run.NT = run.Z = nt;
+  run.NT = nt;
   Outcome out;
   try {
     check_pedigree(run);

@@ -28,7 +28,6 @@ struct Run {
   std::string ROOTNAME;                      // the data file's name as typed, cut before its last "."
 
   int32_t NT = 0;     // records in the data file
-  int32_t Z = 0;      // the same count, as the later stages use it
   int32_t NCAND = 0;  // candidates (equal contributions)
   double ZN = 0.0;    // NX as a double
 

@@ -15,8 +15,8 @@ namespace tavro {
 
 void group_statistics(Run& run) {
   GroupStatistics s;
-  s.Z = run.Z;
-  int32_t z = run.Z;
+  s.Z = run.NT;
+  int32_t z = run.NT;
   pedigree::COANCEST(z, s.AVGC, s.SELC, s.PAIC);
   s.STATNUM = 1.0 / (s.AVGC + s.AVGC);
   s.GENDIV = 1.0 - s.AVGC;
@@ -27,7 +27,7 @@ void group_statistics(Run& run) {
       twice > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(twice);
   pedigree::INBREED1(z, work);
 
-  tally_selected(run.Z, s);
+  tally_selected(run.NT, s);
   const std::vector<std::string> summary = summary_lines(s);
   for (const auto& l : summary) run.con.line(l);
 

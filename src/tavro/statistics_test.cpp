@@ -79,7 +79,7 @@ struct StageFixture {
   StageFixture() : run(con.console()) {}
   ~StageFixture() { storage::release_all(); }
   void start(int32_t z) {
-    run.NT = run.Z = z;
+    run.NT = z;
     run.LOGFILE = dir.file("ped_log.txt");
     open_for_writing(run.log, run.LOGFILE);
     run.log << "earlier lines\n";

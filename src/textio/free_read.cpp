@@ -36,15 +36,19 @@ std::string_view trim_blanks(std::string_view s) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// Removes a leading sign from `s`; whether it was a minus.
+bool take_sign(std::string_view& s) {
+  if (s.empty() || (s[0] != '+' && s[0] != '-')) return false;
+  const bool negative = s[0] == '-';
+  s.remove_prefix(1);
+  return negative;
+}
+
 // Optional sign and digits only, within the type's range.
 template <typename Int>
 bool parse_integer(std::string_view text, Int& out) {
   std::string_view s = trim_blanks(text);
-  bool negative = false;
-  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
-    negative = s[0] == '-';
-    s.remove_prefix(1);
-  }
+  const bool negative = take_sign(s);
   if (s.empty()) return false;
   for (char c : s)
     if (!is_digit(c)) return false;
@@ -80,11 +84,7 @@ bool equals_nocase(std::string_view a, std::string_view b) {
 template <typename Real>
 bool parse_real(std::string_view text, Real& out) {
   std::string_view s = trim_blanks(text);
-  bool negative = false;
-  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
-    negative = s[0] == '-';
-    s.remove_prefix(1);
-  }
+  const bool negative = take_sign(s);
   if (equals_nocase(s, "nan")) {
     out = std::numeric_limits<Real>::quiet_NaN();
     return true;
