@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <iostream>
 #include <new>
+#include <stdexcept>
 
 #include "quorv/options.h"
 #include "quorv/problem.h"
@@ -107,5 +108,7 @@ int main(int argc, char** argv) {
     return run(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const std::bad_alloc&) {
     return fail(kOutOfMemory, "out of memory");
+  } catch (const std::length_error& e) {  // a size beyond what can be allocated at all
+    return fail(kOutOfMemory, std::string("out of memory: ") + e.what());
   }
 }
