@@ -123,6 +123,13 @@ TEST(QuorvProgram, MatrixNotPositiveSemidefiniteSaysTheGapIsNotProven) {
   EXPECT_NE(log.find("no proven bound: the candidates' relationship matrix is not positive semidefinite"),
             std::string::npos)
       << log;
+  // Nor can it prove that no selection meets a limit.
+  const std::string none =
+      dir.write("np_in.txt", "# c\n3 2 0.01 3\n1 1.0 a\n2 2.0 b\n3 3.0 c\n1 1 1\n2 2 1\n3 3 1\n1 2 1.5\n2 3 0.9\n");
+  EXPECT_EQ(run("\"" + none + "\"", dir.file("log")), 1) << dir.read("log");
+  EXPECT_EQ(dir.read("np_in.sol"), "");
+  EXPECT_EQ(dir.read("log").find("(proven"), std::string::npos) << dir.read("log");
+  EXPECT_NE(dir.read("log").find("not proven that none exists"), std::string::npos) << dir.read("log");
 }
 
 TEST(QuorvProgram, CountsTheFileCannotHoldEndWithAMessage) {
