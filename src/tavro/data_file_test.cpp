@@ -124,6 +124,12 @@ TEST(ReadDataFile, RecordVariantsAndFamilies) {
        1,
        {{std::string(256, 'L'), "0", "0", 1, 1, 0, "0x" + std::string(256, 'L')}}},
       {"a header only: no records", 0, 0, "Individual Mother Father Value Maximum\n", 0, {}},
+      {"a byte-order mark alone before the header is a blank line",
+       0,
+       0,
+       "\xEF\xBB\xBF\r\nIndividual Mother Father Value Maximum\r\nA 0 0 1 1\r\n",
+       1,
+       {{"A", "0", "0", 1, 1, 0, "0xA"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
