@@ -183,6 +183,7 @@ TEST(ReadDataFile, BadInputEndsWithAMessageNamingFileAndLine) {
   const ErrorCase cases[] = {
       {"empty file", 0, 0, "", {"is empty or holds only blank lines"}},
       {"only blank lines", 0, 0, "\n  \n\t\n", {"is empty or holds only blank lines"}},
+      {"only a byte-order mark", 0, 0, "\xEF\xBB\xBF\r\n", {"is empty or holds only blank lines"}},
       {"blank line among the records", 0, 0, "h\nA 0 0 1 1\n\nB 0 0 1 1\n", {"line 3 of data file", "is blank"}},
       {"blank line after the records", 0, 0, "h\nA 0 0 1 1\nB 0 0 1 1\n   \n", {"line 4 of data file", "is blank"}},
       {"record short of a field",
