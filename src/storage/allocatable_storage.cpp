@@ -44,19 +44,27 @@ int32_t pedigree_capacity(int32_t nt, int32_t nx) {
 }
 
 void storage_setup(int32_t nt, int32_t nx) {
-  MAXN = pedigree_capacity(nt, nx);
+  record_storage(nt);
+  pedigree_storage(nt, nx);
+}
+
+void record_storage(int32_t nt) {
   INDID.allocate(1, nt);
   FEMALEID.allocate(1, nt);
-  FEMALE.allocate(1, MAXN);
   MALEID.allocate(1, nt);
-  MALE.allocate(1, MAXN);
-  FX.allocate(0, MAXN);
   EBV.allocate(1, nt);
   MINC.allocate(1, nt);
   MAXC.allocate(1, nt);
   PROPORTION.allocate(1, nt);
   FREQ.allocate(1, nt);
   FAMILY.allocate(1, nt);
+}
+
+void pedigree_storage(int32_t nt, int32_t nx) {
+  MAXN = pedigree_capacity(nt, nx);
+  FEMALE.allocate(1, MAXN);
+  MALE.allocate(1, MAXN);
+  FX.allocate(0, MAXN);  // value-initialised: every entry 0.0
 }
 
 void grow_pedigree(int32_t rows) {
