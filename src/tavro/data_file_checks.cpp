@@ -1,7 +1,8 @@
 #include "tavro/data_file_checks.h"
 
+#include <algorithm>
 #include <cmath>
-#include <sstream>
+#include <limits>
 #include <string>
 
 #include "storage/allocatable_storage.h"
@@ -15,23 +16,17 @@ namespace {
 // A Value below this, on a candidate, marks a value the user could not give.
 constexpr float kFlaggedValue = -400000000.0f;
 
-// The maxima are singles, so their sum may fall a few units of the last
-// digit short of a census that they do reach (ten maxima of 0.7 add up to
-// 6.99999988): a census is refused only beyond that.
-constexpr double kSumRounding = 1e-6;
-
 std::string record(int32_t i) { return "*** Record " + textio::int_w(i, 12); }
 
 void name_non_finite(Run& run, int32_t i, float v, const char* column) {
   run.con.line(record(i) + " has a value for " + column + " that is not a finite number: " + textio::real_min(v));
 }
 
-// A sum of maxima as a user would write it: up to 7 significant digits.
-std::string plain(double v) {
-  std::ostringstream o;
-  o.precision(7);
-  o << v;
-  return o.str();
+// A maximum as the cone problem file gives it to the solver: cut toward zero
+// to a whole number of copies (2.9 gives 2).
+int64_t whole_copies(float maxc) {
+  const double t = std::trunc(static_cast<double>(maxc));
+  return static_cast<int64_t>(std::min(t, static_cast<double>(std::numeric_limits<int32_t>::max())));
 }
 
 }  // namespace
@@ -63,12 +58,12 @@ void check_census(Run& run) {
   const int32_t nx = run.set.NX;
   const std::string in_file = " in " + textio::rtrim(run.set.DATAFILE);
   int32_t candidates = 0;
-  double maxima = 0.0;
+  int64_t maxima = 0;
   for (int32_t i = 1; i <= run.NT; ++i) {
     const float maxc = storage::MAXC(i);
     if (maxc > 0.0f) {
       ++candidates;
-      maxima += static_cast<double>(maxc);
+      maxima += whole_copies(maxc);
     }
   }
   const std::string census = "*** Sorry ... the census size " + std::to_string(nx) + " is more than ";
@@ -76,9 +71,10 @@ void check_census(Run& run) {
     if (nx <= candidates) return;
     run.con.line(census + "the " + std::to_string(candidates) + " candidates (records with MaxC > 0)" + in_file);
   } else {
-    if (static_cast<double>(nx) <= maxima * (1.0 + kSumRounding)) return;
+    if (nx <= maxima) return;
     run.con.line(census + "the candidates can supply: the maxima of the " + std::to_string(candidates) +
-                 " candidates (records with MaxC > 0)" + in_file + " add up to " + plain(maxima));
+                 " candidates (records with MaxC > 0)" + in_file + ", cut to whole copies, add up to " +
+                 std::to_string(maxima));
   }
   prompt_and_stop(run);
 }

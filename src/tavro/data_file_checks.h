@@ -18,8 +18,9 @@ bool flag_record(Run& run, int32_t i, bool with_minimum);
 
 // The census size NX against what the candidates (records with MaxC > 0) can
 // supply: equal contributions, one copy each of NX of them; unequal, shares
-// that add up to NX without passing their maxima. When NX is larger, writes a
-// message giving both numbers and takes the wait-and-stop ending.
+// that add up to NX without passing their maxima, which the solver is given
+// cut to whole copies. When NX is larger, writes a message giving both
+// numbers and takes the wait-and-stop ending.
 void check_census(Run& run);
 
 }  // namespace tavro

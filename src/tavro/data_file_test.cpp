@@ -232,7 +232,7 @@ TEST(ReadDataFile, CensusBeyondTheCandidatesEndsTheRunBeforeThePedigreeRows) {
     for (int i = 1; i <= 10; ++i) s += "I" + std::to_string(i) + " 0 0 1 " + (i <= 9 ? "1" : "0") + "\n";
     return s;
   }();
-  const std::string maxima = "h\nA 0 0 1 2.5\nB 0 0 1 1\nC 0 0 1 0\nD 0 0 1 -3\n";
+  const std::string maxima = "h\nA 0 0 1 2.9\nB 0 0 1 1\nC 0 0 1 0\nD 0 0 1 -3\n";
   std::string tenths = "h\n";
   for (int i = 1; i <= 10; ++i) tenths += "T" + std::to_string(i) + " 0 0 1 0.7\n";
   const Case cases[] = {
@@ -244,11 +244,13 @@ TEST(ReadDataFile, CensusBeyondTheCandidatesEndsTheRunBeforeThePedigreeRows) {
       {"unequal: up to the sum of the maxima", 1, maxima, 3, ""},
       {"unequal: beyond the sum of the maxima", 1, maxima, 4,
        "the census size 4 is more than the candidates can supply: the maxima of the 2 candidates (records with MaxC "
-       "> 0) in % add up to 3.5"},
-      {"unequal: maxima that reach the census only in decimal", 1, tenths, 7, ""},
+       "> 0) in %, cut to whole copies, add up to 3"},
+      {"unequal: maxima below one copy supply none", 1, tenths, 7,
+       "the census size 7 is more than the candidates can supply: the maxima of the 10 candidates (records with MaxC "
+       "> 0) in %, cut to whole copies, add up to 0"},
       {"unequal: no candidates", 1, "h\nA 0 0 1 0\n", 1,
        "the census size 1 is more than the candidates can supply: the maxima of the 0 candidates (records with MaxC "
-       "> 0) in % add up to 0"},
+       "> 0) in %, cut to whole copies, add up to 0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
