@@ -28,8 +28,9 @@ void INBREED1(int32_t n, int32_t m) {
   // Work arrays 1..m, cleared once: each trace leaves the entries it touched
   // at zero again.
   const size_t size = static_cast<size_t>(m > 0 ? m : 0) + 1;
-  std::vector<double> ddd_v(size), lll_v(size);
-  std::vector<int32_t> point_v(size);
+  std::vector<double> ddd_v = storage::fresh_elements<double>("DDD (inbreeding work)", size);
+  std::vector<double> lll_v = storage::fresh_elements<double>("LLL (inbreeding work)", size);
+  std::vector<int32_t> point_v = storage::fresh_elements<int32_t>("POINT (inbreeding work)", size);
   double* ddd = ddd_v.data();
   double* lll = lll_v.data();
   int32_t* point = point_v.data();
