@@ -38,22 +38,20 @@ class IdentifierIndex {
 
   struct Slot {
     uint32_t tag = 0;
-    int32_t record = 0;     // the last record of the identifier; 0: empty
-    int32_t candidate = 0;  // the last of them that is a candidate; 0: none
+    int32_t record = 0;  // the last record of the identifier; 0: empty
   };
 
   // The slot of `id`: its records, or an empty slot when it was not met yet.
   const Slot& find(std::string_view id) const { return slots_[position(id, std::hash<std::string_view>{}(id))]; }
 
-  // Files record `record` under its identifier, replacing an earlier record
-  // of the same identifier; a candidate also becomes the identifier's candidate.
-  void put(int32_t record, bool is_candidate) {
-    const std::string_view id = key(record);
+  // The slot of `id`, to file a record in: its records so far, or the empty
+  // slot where they go. It stays valid while the index lives (the table never
+  // grows), so one probe serves both the look-up and the filing.
+  Slot& slot_for(std::string_view id) {
     const size_t h = std::hash<std::string_view>{}(id);
     Slot& slot = slots_[position(id, h)];
     slot.tag = tag_of(h);
-    slot.record = record;
-    if (is_candidate) slot.candidate = record;
+    return slot;
   }
 
  private:
@@ -80,26 +78,24 @@ long data_line(const Run& run, int32_t i) {
   return header + i;
 }
 
-// Record i under an identifier met before: a warning, or an error when an
-// earlier record of it was a candidate too.
-void repeated_identifier(Run& run, int32_t i, const IdentifierIndex::Slot& earlier, Counters& counts) {
+// Record i under an identifier last met in record `before`: a warning, or an
+// error when i and an earlier record of it, `candidate`, are both candidates.
+void repeated_identifier(Run& run, int32_t i, int32_t before, int32_t candidate, Counters& counts) {
   const std::string_view id = trimmed(storage::INDID(i));
   const std::string record = textio::int_min(i);
   textio::FreeLayout msg;
-  if (storage::MAXC(i) > 0.0f && earlier.candidate != 0) {
+  if (storage::MAXC(i) > 0.0f && candidate != 0) {
     bump(counts.ERRN);
-    const std::string candidate = textio::int_min(earlier.candidate);
     msg.add(std::string_view("*** Individual "))
         .add(id)
         .add(std::string_view(": candidate in records "))
-        .add(std::string_view(candidate + " and " + record))
+        .add(std::string_view(textio::int_min(candidate) + " and " + record))
         .add(std::string_view(" -- would count as two trees"));
   } else {
-    const std::string before = textio::int_min(earlier.record);
     msg.add(std::string_view("*** Warning -- Individual "))
         .add(id)
         .add(std::string_view(" repeated in records "))
-        .add(std::string_view(before + " and " + record))
+        .add(std::string_view(textio::int_min(before) + " and " + record))
         .add(std::string_view("; parents use record "))
         .add(std::string_view(record));
   }
@@ -117,16 +113,25 @@ int32_t parent_number(const IdentifierIndex& earlier, std::string_view parent) {
 
 void recode_pedigree(Run& run, Counters& counts) {
   IdentifierIndex earlier(run.NT);
+  // For each record, the last candidate among the records of its identifier
+  // up to it (0: none); read only for a repeat, so the index's slots stay small.
+  std::vector<int32_t> last_candidate(static_cast<size_t>(run.NT) + 1, 0);
   for (int32_t i = 1; i <= run.NT; ++i) {
     minimum_test(run, i, counts);
     const std::string_view id = trimmed(storage::INDID(i));
-    const bool named_0 = id == "0";
-    if (named_0) {
+    // The slot that record i is filed in, looked up before the filing. A
+    // record named "0" is never filed, so "0" keeps meaning an unknown parent.
+    IdentifierIndex::Slot* own = nullptr;
+    if (id == "0") {
       bump(counts.ERRN);
       const std::string where = " on line " + std::to_string(data_line(run, i));
       individual_message(run, storage::INDID(i), where + ": 0 is the code for an unknown parent");
-    } else if (const IdentifierIndex::Slot& slot = earlier.find(id); slot.record != 0) {
-      repeated_identifier(run, i, slot, counts);
+    } else {
+      own = &earlier.slot_for(id);
+      const int32_t before = own->record;
+      const int32_t candidate = before != 0 ? last_candidate[static_cast<size_t>(before)] : 0;
+      if (before != 0) repeated_identifier(run, i, before, candidate, counts);
+      last_candidate[static_cast<size_t>(i)] = storage::MAXC(i) > 0.0f ? i : candidate;
     }
     const std::string_view mother = trimmed(storage::FEMALEID(i));
     const std::string_view father = trimmed(storage::MALEID(i));
@@ -142,9 +147,8 @@ void recode_pedigree(Run& run, Counters& counts) {
       bump(counts.ERRN);
       individual_message(run, storage::INDID(i), ": Male parent ", father, " missing or out of order");
     }
-    // Only now is record i an earlier record, so no one is its own parent. A
-    // record named "0" is never filed, so "0" keeps meaning an unknown parent.
-    if (!named_0) earlier.put(i, storage::MAXC(i) > 0.0f);
+    // Only now is record i an earlier record, so no one is its own parent.
+    if (own != nullptr) own->record = i;
   }
 }
 
