@@ -26,7 +26,7 @@ using testing_support::TempDir;
 class Tmux {
  public:
   explicit Tmux(const std::string& dir, const std::string& command)
-      : socket_("tavro-test-" + std::to_string(getpid())) {
+      : socket_("tavro-test-" + std::to_string(getpid()) + "-" + std::to_string(++servers)) {
     run({"new-session", "-d", "-s", "t", "-x", "120", "-y", "60", "-c", dir, command});
   }
   ~Tmux() { run({"kill-server"}); }
@@ -71,6 +71,9 @@ class Tmux {
     args.insert(args.begin(), {"/usr/bin/tmux", "-L", socket_});
     return run_capture(args);
   }
+  // A server of its own for each session: a killed server may still be
+  // going away when the next one starts.
+  static inline int servers = 0;
   std::string socket_;
 };
 
