@@ -139,14 +139,14 @@ void Console::show_cursor() {
 void Console::line(std::string_view text) {
   // Each line shows at once, as in a window: progress messages come before
   // long steps (the relationship matrix, a solver run).
-  discard_typed_ahead();
+  if (dialogue_) discard_typed_ahead();
   *out_ << text << '\n';
   out_->flush();
   line_open_ = false;
 }
 
 void Console::prompt(std::string_view text) {
-  discard_typed_ahead();
+  if (dialogue_) discard_typed_ahead();
   *out_ << text;
   out_->flush();
   line_open_ = true;
@@ -169,6 +169,7 @@ std::string Console::read_line(size_t length) { return textio::read_whole_line(*
 textio::LineSource& Console::input() { return *input_; }
 
 void Console::wait_enter() {
+  discard_typed_ahead();
   std::string ignored;
   input_->next_line(ignored);
 }

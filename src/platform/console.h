@@ -14,8 +14,10 @@
 // when the window's is set and put back by close(), and by the ending of the
 // program on a signal (interrupt, hang-up, termination, abort).
 // When the input is a terminal, keys typed while no read is pending are
-// refused: every write discards what was typed ahead, so the answer to a
-// question is only what is typed after it appears.
+// refused. In the dialogue every write discards what was typed ahead, so the
+// answer to a question is only what is typed after it appears. Otherwise the
+// terminal's keys may be meant for the shell once the program has ended, and
+// only a wait for Enter discards them.
 #pragma once
 #include <cstdint>
 #include <iosfwd>
@@ -50,6 +52,9 @@ class Console {
   void open(std::string_view title);
   void clear();
   void show_cursor();
+  // The program asks its questions in the window: from now on every write
+  // discards the keys typed ahead (when the input is a terminal).
+  void start_dialogue() { dialogue_ = true; }
   MenuBar& menu() { return menu_; }
 
   void line(std::string_view text = {});
@@ -65,7 +70,8 @@ class Console {
   std::string read_line(size_t length);
   // The typed lines, for free-format reads (textio::read_free(console.input(), ...)).
   textio::LineSource& input();
-  // Reads one line and ignores it; returns at once at the end of input.
+  // Reads one line and ignores it (keys typed ahead do not count); returns
+  // at once at the end of input.
   void wait_enter();
   // Reads one line (no prompt), then stops the program (throws ProgramStop{1}).
   [[noreturn]] void wait_and_stop();
@@ -82,6 +88,7 @@ class Console {
   bool terminal_ = false;                   // output is a terminal: escape sequences allowed
   bool echo_ = true;                        // input is not a terminal: echo what is read
   int typed_ahead_fd_ = -1;                 // the terminal that input comes from, or -1
+  bool dialogue_ = false;                   // writes discard typed-ahead keys
   std::ostream* title_saved_on_ = nullptr;  // where the terminal's title was saved
   bool line_open_ = false;
   MenuBar menu_;

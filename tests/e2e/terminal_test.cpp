@@ -1,8 +1,9 @@
 // Interactive runs in a real terminal: tmux runs tavro in a pseudo-terminal,
 // send-keys types the answers of an unequal-contributions dialogue, and
 // capture-pane reads the screen. The stored command file must then rerun to
-// the same solution file. Keys typed while the solver runs answer nothing,
-// and the terminal's title is its own again however the program ends.
+// the same solution file. Keys typed while the solver runs answer no question
+// of the dialogue, and in a command-file run are left for the shell; the
+// terminal's title is its own again however the program ends.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -165,6 +166,20 @@ TEST(Terminal, InteractiveUnequalRunAndItsStoredCommandFile) {
   const auto rerun = run_capture({program_path("tavro"), "stored.cmd"}, "", dir.path());
   EXPECT_EQ(rerun.status, 0) << rerun.out << rerun.err;
   EXPECT_EQ(dir.read("ped_solution.txt"), first);
+}
+
+TEST(Terminal, KeysTypedDuringACommandFileRunAreLeftForTheShell) {
+  ASSERT_TRUE(std::filesystem::exists("/usr/bin/tmux")) << "tmux is installed by scripts/setup.sh";
+  TempDir dir;
+  std::filesystem::copy_file(examples_dir() + "/small/ped.txt", dir.file("ped.txt"));
+  dir.write("run.cmd", "ped.txt\n1\n\n" + slow_solver_folder(dir) + "\n1\n6\n0.17\n0\n\n2\n0\n0\n");
+  // After tavro, the shell reads a line: the one typed while the solver ran.
+  Tmux tmux(dir.path(),
+            program_path("tavro") + " run.cmd; echo EXIT=$?; read -r line; echo \"shell got: $line\"; sleep 120");
+  ASSERT_TRUE(tmux.wait_for("*** Making external call to SOCP wrapper ... ")) << tmux.screen();
+  tmux.type("for the shell");
+  ASSERT_TRUE(tmux.wait_for("EXIT=0")) << tmux.screen();
+  EXPECT_TRUE(tmux.wait_for("shell got: for the shell")) << tmux.screen();
 }
 
 TEST(Terminal, TheTerminalsTitleIsPutBackWhenTheProgramIsInterruptedOrItsInputEnds) {
