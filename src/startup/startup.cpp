@@ -43,6 +43,7 @@ int MAIN(platform::Console& con) {
   } else {
     con.show_cursor();
     con.clear();
+    con.start_dialogue();
   }
   return tavro::TAVRO(con);
 }

@@ -19,6 +19,7 @@ struct Run {
   platform::Console& con;   // the text window
   bool interactive = true;  // NARGS == 0
   Settings set;
+  double NSX = 0.0;          // the minimum status number typed for the limit; 0 when a coancestry was given
   std::string ANSWER = " ";  // the one-character answer shared by the yes/no questions and the 0/1 choice
 
   std::string CMDFILE;                       // argument 1, or the name the answers are stored under

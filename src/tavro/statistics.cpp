@@ -1,5 +1,6 @@
 // The statistics stage: coancestry and inbreeding of the selected group, the
-// summary to the window and the log, and the log closed.
+// summary to the window and the log (with the rounding note after it), and
+// the log closed.
 #include "tavro/statistics.h"
 
 #include <cstdint>
@@ -33,6 +34,14 @@ void group_statistics(Run& run) {
 
   run.log << "\n*** Log file for selection is: \n" << std::string(10, ' ') << textio::rtrim(run.LOGFILE) << "\n\n";
   for (const auto& l : summary) run.log << l << '\n';
+
+  // Only the unequal path rounds; there the copies may miss what the shares met.
+  if (run.set.FLAGTYPE == 1) {
+    for (const auto& l : rounding_note(run.set.NX, run.set.C, run.NSX, s)) {
+      run.con.line(l);
+      run.log << l << '\n';
+    }
+  }
   run.log.close();
 }
 
