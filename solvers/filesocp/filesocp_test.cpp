@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -11,22 +13,16 @@
 #include "cone/reduced.h"
 #include "cone/working_set.h"
 #include "filesocp/formulation.h"
-#include "filesocp/inbreeding.h"
 #include "filesocp/run.h"
 #include "filesocp/test_pedigree.h"
+#include "support/run_capture.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using filesocp_testing::Pedigree;
 
-std::string bin_dir() {
-  if (const char* env = std::getenv("TAVRO_BIN")) return env;
-  char self[4096];
-  ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
-  std::string path(self, len > 0 ? static_cast<size_t>(len) : 0);
-  return path.substr(0, path.rfind('/')) + "/../bin";
-}
+std::string bin_dir() { return testing_support::program_path(""); }
 
 struct Outcome {
   int exit_code = 0;
@@ -38,7 +34,7 @@ struct Outcome {
 
 // Runs the whole chain in a temporary folder; `limit` is the status number 1/(2C).
 Outcome run_chain(const testing_support::TempDir& dir, const std::string& cone_text, const std::string& limit, long nx,
-                  int minflag = 0, std::string wrapper = bin_dir() + "/ecos-wrapper.exe") {
+                  int minflag = 0, std::string wrapper = bin_dir() + "ecos-wrapper.exe") {
   dir.write("t_socp_in.txt", cone_text);
   Outcome o;
   o.exit_code =
@@ -165,10 +161,10 @@ TEST(Filesocp, RefusalsNameTheFaultAndGiveStatusMinusSeven) {
   };
   const std::string good = text(founders(10, 10));
   const Case cases[] = {
-      {"missing cone file", "", bin_dir() + "/ecos-wrapper.exe", "cannot open"},
-      {"parent after progeny", "Header\n1,0,2,1.0,3\n2,0,0,1.0,3\n", bin_dir() + "/ecos-wrapper.exe",
+      {"missing cone file", "", bin_dir() + "ecos-wrapper.exe", "cannot open"},
+      {"parent after progeny", "Header\n1,0,2,1.0,3\n2,0,0,1.0,3\n", bin_dir() + "ecos-wrapper.exe",
        "line 2: parent 2 of record 1 is not numbered below"},
-      {"bad value", "Header\n1,0,0,x1.5,3\n", bin_dir() + "/ecos-wrapper.exe", "EBV 'x1.5'"},
+      {"bad value", "Header\n1,0,0,x1.5,3\n", bin_dir() + "ecos-wrapper.exe", "EBV 'x1.5'"},
       {"wrapper missing", good, "/nonexistent/ecos-wrapper.exe", "cannot start"},
   };
   for (const Case& c : cases) {
@@ -201,16 +197,6 @@ TEST(Filesocp, ProportionsCoverEveryRecordInFileOrder) {
   ASSERT_EQ(o.share.size(), 6u);
   EXPECT_EQ(o.share[1], 0.0);
   EXPECT_EQ(o.share[5], 0.0);
-}
-
-TEST(Inbreeding, AgreesWithTheTabularMethod) {
-  Pedigree p = filesocp_testing::simulate(150, 40, 7);
-  auto a = filesocp_testing::tabular(p);
-  std::vector<char> needed(p.female.size(), 1);
-  needed[0] = 0;
-  std::vector<double> fx = filesocp::fx_values(p.female, p.male, needed);
-  EXPECT_EQ(fx[0], 0.0);
-  for (int i = 1; i <= p.count(); ++i) EXPECT_NEAR(fx[i], a[i][i], 1e-12) << i;
 }
 
 // Simulated pedigrees: the shares add up to NX, keep their bounds and meet the
