@@ -32,15 +32,24 @@ struct Outcome {
   std::string header;
 };
 
+// The eleven arguments of a run in `dir` on its cone problem file t_socp_in.txt.
+std::vector<std::string> arguments(const testing_support::TempDir& dir, const std::string& limit = "1.60000000000000",
+                                   long nx = 10, int minflag = 0,
+                                   const std::string& wrapper = bin_dir() + "ecos-wrapper.exe") {
+  return {std::to_string(minflag),    limit,
+          std::to_string(nx),         dir.file("t_socp_in.txt"),
+          dir.file("t_socp_out.txt"), wrapper,
+          dir.file("ecos-input.txt"), dir.file("ecos-info.txt"),
+          dir.file("ecos-x.txt"),     dir.file("ecos-y.txt"),
+          dir.file("ecos-z.txt")};
+}
+
 // Runs the whole chain in a temporary folder; `limit` is the status number 1/(2C).
 Outcome run_chain(const testing_support::TempDir& dir, const std::string& cone_text, const std::string& limit, long nx,
                   int minflag = 0, std::string wrapper = bin_dir() + "ecos-wrapper.exe") {
   dir.write("t_socp_in.txt", cone_text);
   Outcome o;
-  o.exit_code =
-      filesocp::run({std::to_string(minflag), limit, std::to_string(nx), dir.file("t_socp_in.txt"),
-                     dir.file("t_socp_out.txt"), wrapper, dir.file("ecos-input.txt"), dir.file("ecos-info.txt"),
-                     dir.file("ecos-x.txt"), dir.file("ecos-y.txt"), dir.file("ecos-z.txt")});
+  o.exit_code = filesocp::run(arguments(dir, limit, nx, minflag, wrapper));
   cone::read_info_status(dir.file("ecos-info.txt"), o.status);
   o.info = dir.read("ecos-info.txt");
   std::istringstream in(dir.read("t_socp_out.txt"));
@@ -243,17 +252,7 @@ TEST(Filesocp, ArgumentsThatAreNoFiniteNumbersAreRefused) {
     SCOPED_TRACE(c.value);
     testing_support::TempDir dir;
     dir.write("t_socp_in.txt", text(founders(10, 10)));
-    std::vector<std::string> args = {"0",
-                                     "1.60000000000000",
-                                     "10",
-                                     dir.file("t_socp_in.txt"),
-                                     dir.file("t_socp_out.txt"),
-                                     bin_dir() + "ecos-wrapper.exe",
-                                     dir.file("ecos-input.txt"),
-                                     dir.file("ecos-info.txt"),
-                                     dir.file("ecos-x.txt"),
-                                     dir.file("ecos-y.txt"),
-                                     dir.file("ecos-z.txt")};
+    std::vector<std::string> args = arguments(dir);
     args[c.argument] = c.value;
     EXPECT_NE(filesocp::run(args), 0);
     int status = 0;
@@ -342,18 +341,8 @@ TEST(Filesocp, OutputsNamedLikeTheConeFileAreRefusedAndItIsKept) {
   for (size_t argument : {4u, 7u}) {  // PROPFILE, INFO
     SCOPED_TRACE(argument);
     testing_support::TempDir dir;
-    const std::string cone = dir.write("t_socp_in.txt", text(founders(10, 10)));
-    std::vector<std::string> args = {"0",
-                                     "1.60000000000000",
-                                     "10",
-                                     cone,
-                                     dir.file("t_socp_out.txt"),
-                                     bin_dir() + "ecos-wrapper.exe",
-                                     dir.file("ecos-input.txt"),
-                                     dir.file("ecos-info.txt"),
-                                     dir.file("ecos-x.txt"),
-                                     dir.file("ecos-y.txt"),
-                                     dir.file("ecos-z.txt")};
+    dir.write("t_socp_in.txt", text(founders(10, 10)));
+    std::vector<std::string> args = arguments(dir);
     args[argument] = dir.path() + "/./t_socp_in.txt";
     EXPECT_NE(filesocp::run(args), 0);
     EXPECT_EQ(dir.read("t_socp_in.txt"), text(founders(10, 10)));
