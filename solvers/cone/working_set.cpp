@@ -320,8 +320,14 @@ Result solve_working_set(const Problem& P, const ReducedForm& f, const Settings&
   }
   out.z.assign(static_cast<size_t>(P.m()), 0.0);
   {
-    for (int k = 0; k < nx; ++k)
-      if (!w.contains(k)) out.z[f.lower_row[k]] = std::max(0.0, rc[k]) / -f.lower_coef[k];
+    for (int k = 0; k < nx; ++k) {
+      if (w.contains(k)) continue;
+      // A variable whose bounds meet is held at its upper bound too: that row takes what it would gain.
+      if (range[k] == 0.0 && rc[k] < 0.0 && f.upper_row[k] >= 0)
+        out.z[f.upper_row[k]] = -rc[k] / f.upper_coef[k];
+      else
+        out.z[f.lower_row[k]] = std::max(0.0, rc[k]) / -f.lower_coef[k];
+    }
     for (int b = 0; b < n; ++b) {
       const int k = w.members()[b];
       out.z[f.lower_row[k]] = r.z[s.lo_row[b]] / -f.lower_coef[k];

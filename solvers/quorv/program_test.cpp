@@ -1,27 +1,29 @@
 // Whole runs of the built Quorv.exe on small problem files.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "quorv/simulated.h"
+#include "support/run_capture.h"
 #include "support/temp_dir.h"
 
 namespace quorv {
 namespace {
 
-// CTest names the program folder; run by hand, the test binary sits in
-// build/tests beside build/bin.
-std::string program() {
-  if (const char* bin = std::getenv("TAVRO_BIN")) return std::string(bin) + "/Quorv.exe";
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().string() + "/bin/Quorv.exe";
-}
-
+// Runs the built Quorv.exe with the argument text split at blanks (a word's
+// surrounding double quotes dropped), its output and errors written to `log`.
 int run(const std::string& args, const std::string& log) {
-  const std::string cmd = "\"" + program() + "\" " + args + " > \"" + log + "\" 2>&1 < /dev/null";
-  const int status = std::system(cmd.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::vector<std::string> argv{testing_support::program_path("Quorv.exe")};
+  std::istringstream words(args);
+  for (std::string w; words >> w;) {
+    if (w.size() >= 2 && w.front() == '"' && w.back() == '"') w = w.substr(1, w.size() - 2);
+    argv.push_back(w);
+  }
+  const testing_support::RunResult r = testing_support::run_capture(argv);
+  std::ofstream(log) << r.out << r.err;
+  return r.status;
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -169,11 +171,11 @@ TEST(QuorvProgram, MemoryThatCannotBeHadIsAClearFailure) {
     text += line;
   }
   const std::string in = dir.write("mem_in.txt", text);
-  const std::string cmd =
-      "ulimit -v 100000 && \"" + program() + "\" \"" + in + "\" > \"" + dir.file("log") + "\" 2>&1 < /dev/null";
-  const int status = std::system(cmd.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 4) << dir.read("log");
+  // The shell only sets the limit; the runner starts it as any other program.
+  const testing_support::RunResult r = testing_support::run_capture(
+      {"/bin/sh", "-c", "ulimit -v 100000 && exec \"$0\" \"$1\"", testing_support::program_path("Quorv.exe"), in});
+  std::ofstream(dir.file("log")) << r.out << r.err;
+  EXPECT_EQ(r.status, 4) << dir.read("log");
   EXPECT_NE(dir.read("log").find("cannot allocate the 4000 x 4000 relationship matrix of the candidates (128 MB)"),
             std::string::npos)
       << dir.read("log");

@@ -2,33 +2,31 @@
 // using the real Quorv.exe, on the shipped small example.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "support/run_capture.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 // Runs the shipped equal-contribution command file, pointed at this build's
-// solver folder, on `ped` in a fresh folder; false when tavro is not built.
+// solver folder, on `ped` in a fresh folder (the output in out.txt); false when
+// tavro is not built.
 bool run_small_example(const testing_support::TempDir& dir, const std::string& ped, int& status) {
-  // Run by hand, the test binary sits in build/tests beside build/bin.
-  const char* env_bin = std::getenv("TAVRO_BIN");
-  const std::string bin =
-      env_bin ? std::string(env_bin)
-              : std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().string() + "/bin";
+  const std::string bin = testing_support::program_path("");
   const std::string src = QUORV_SOURCE_DIR;
-  if (!std::filesystem::exists(bin + "/tavro")) return false;
+  if (!std::filesystem::exists(bin + "tavro")) return false;
   dir.write("ped.txt", ped);
   std::ifstream in(std::string(src) + "/examples/small/equal.cmd");
   std::ostringstream cmd;
   int line = 0;
-  for (std::string l; std::getline(in, l);) cmd << (++line == 4 ? bin + "/" : l) << '\n';
+  for (std::string l; std::getline(in, l);) cmd << (++line == 4 ? bin : l) << '\n';
   dir.write("equal.cmd", cmd.str());
-  const std::string run = "cd \"" + dir.path() + "\" && \"" + bin + "/tavro\" equal.cmd < /dev/null > out.txt 2>&1";
-  status = std::system(run.c_str());
+  const testing_support::RunResult run = testing_support::run_capture({bin + "tavro", "equal.cmd"}, "", dir.path());
+  dir.write("out.txt", run.out + run.err);
+  status = run.status;
   return true;
 }
 
