@@ -7,6 +7,7 @@
 #include <limits>
 #include <numeric>
 
+#include "cone/out_of_memory.h"
 #include "cone/vectors.h"
 
 namespace cone {
@@ -31,7 +32,9 @@ class WorkingSet {
       pos_[j] = static_cast<int>(members_.size());
       members_.push_back(j);
     }
-    Eigen::MatrixXd grown(old + k, old + k);
+    const double side = old + k;
+    Eigen::MatrixXd grown =
+        allocating("the working set's matrix", 8.0 * side * side, [&] { return Eigen::MatrixXd(old + k, old + k); });
     grown.topLeftCorner(old, old) = q_;
     Vec unit(static_cast<size_t>(f_.nx), 0.0), cu, qu;
     for (int a = 0; a < k; ++a) {
