@@ -6,7 +6,7 @@
 
 #include "quorv/heuristic.h"
 #include "quorv/perturbation.h"
-#include "quorv/simulated.h"
+#include "quorv/test_population.h"
 
 namespace quorv {
 namespace {
@@ -30,13 +30,12 @@ double enumerate_min(const Problem& p, const Fixing& fix) {
 
 TEST(CoancestryFloor, StaysBelowEveryNodesSmallestCoancestry) {
   for (uint64_t seed : {1u, 2u, 3u}) {
-    PopulationOptions o;
+    sim::PopulationOptions o;
     o.candidates = 12;
     o.nx = 5;
     o.seed = seed;
     o.founders = 4;
-    o.generations = 3;
-    const Problem p = simulate_population(o);
+    const Problem p = sim::simulated_problem(o);
     const CoancestryFloor floor(p);
     const Eigen::VectorXd d = diagonal_perturbation(p.a, Eigen::VectorXd::Ones(p.n()));
     std::vector<Fixing> nodes(4, Fixing(static_cast<size_t>(p.n()), -1));

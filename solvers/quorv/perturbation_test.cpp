@@ -6,25 +6,24 @@
 
 #include "quorv/heuristic.h"
 #include "quorv/relaxation.h"
-#include "quorv/simulated.h"
+#include "quorv/test_population.h"
 
 namespace quorv {
 namespace {
 
-PopulationOptions family_pop(int n, int nx, uint64_t seed, int founders) {
-  PopulationOptions o;
+sim::PopulationOptions family_pop(int n, int nx, uint64_t seed, int founders) {
+  sim::PopulationOptions o;
   o.candidates = n;
   o.nx = nx;
   o.seed = seed;
   o.founders = founders;
-  o.generations = 3;
   o.tightness = 0.3;
   return o;
 }
 
 TEST(Perturbation, IsProvenAndBeatsTheUniformShift) {
   // Few founders: many sibs, so A has small eigenvalues that cap a uniform shift.
-  const Problem p = simulate_population(family_pop(60, 8, 3, 6));
+  const Problem p = sim::simulated_problem(family_pop(60, 8, 3, 6));
   const Eigen::VectorXd d = diagonal_perturbation(p.a, Eigen::VectorXd::Ones(p.n()));
   ASSERT_EQ(d.size(), p.n());
   EXPECT_TRUE(proven_psd(p.a, d, 0.0));
@@ -68,7 +67,7 @@ TEST(Perturbation, RelaxationBoundsStayAboveTheEnumeratedOptimum) {
   // Non-uniform d: every dual point's bound, the solved bound and every
   // flip bound that settles a node must stay above the best selection.
   for (uint64_t seed : {5u, 6u, 7u}) {
-    const Problem p = simulate_population(family_pop(13, 5, seed, 4));
+    const Problem p = sim::simulated_problem(family_pop(13, 5, seed, 4));
     const Eigen::VectorXd d = diagonal_perturbation(p.a, Eigen::VectorXd::Ones(p.n()));
     ASSERT_EQ(d.size(), p.n());
     const Relaxation rel(p, d);

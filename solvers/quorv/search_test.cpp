@@ -7,7 +7,7 @@
 #include <set>
 
 #include "quorv/relaxation.h"
-#include "quorv/simulated.h"
+#include "quorv/test_population.h"
 
 namespace quorv {
 namespace {
@@ -56,7 +56,7 @@ void expect_valid(const Problem& p, const SearchResult& r) {
 
 struct Case {
   const char* name;
-  PopulationOptions pop;
+  sim::PopulationOptions pop;
   double tight;  // overrides the limit's position; < 0 keeps it
 };
 
@@ -65,7 +65,7 @@ class SearchByEnumeration : public ::testing::TestWithParam<Case> {};
 TEST_P(SearchByEnumeration, FindsTheEnumeratedOptimum) {
   const Case& c = GetParam();
   (void)c.tight;
-  Problem p = simulate_population(c.pop);
+  Problem p = sim::simulated_problem(c.pop);
   const double best = enumerate_best(p);
   // With the uniform shift throughout, and with the fitted perturbation
   // from the first node on.
@@ -84,14 +84,13 @@ TEST_P(SearchByEnumeration, FindsTheEnumeratedOptimum) {
   }
 }
 
-PopulationOptions pop(int n, int nx, uint64_t seed, double tightness, int founders = 6) {
-  PopulationOptions o;
+sim::PopulationOptions pop(int n, int nx, uint64_t seed, double tightness, int founders = 6) {
+  sim::PopulationOptions o;
   o.candidates = n;
   o.nx = nx;
   o.seed = seed;
   o.tightness = tightness;
   o.founders = founders;
-  o.generations = 2;
   return o;
 }
 
@@ -108,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Simulated, SearchByEnumeration,
 
 TEST(Search, InfeasibleLimitGivesNoSelection) {
   // Every relationship is at least 0 and every diagonal at least 1, so x'Ax >= NX.
-  Problem p = simulate_population(pop(10, 4, 6, 0.3));
+  Problem p = sim::simulated_problem(pop(10, 4, 6, 0.3));
   p.c = 0.9 * p.nx / (2.0 * p.nx * p.nx);
   ASSERT_EQ(enumerate_best(p), -std::numeric_limits<double>::infinity());
   SearchResult r = search(p, Limits{});
@@ -141,7 +140,7 @@ TEST(Search, NoSelectionUnderAZeroLimit) {
 }
 
 TEST(Search, GapStaysHonestUnderANodeLimit) {
-  Problem p = simulate_population(pop(150, 20, 11, 0.2, 20));
+  Problem p = sim::simulated_problem(pop(150, 20, 11, 0.2, 20));
   Limits one;
   one.nodes = 1;
   one.gap_percent = 0.0;
@@ -160,7 +159,7 @@ TEST(RelativeGap, StaysMeaningfulForCentredValues) {
 }
 
 TEST(Relaxation, DualBoundHoldsForEveryPointAndEverySelection) {
-  Problem p = simulate_population(pop(10, 4, 21, 0.3));
+  Problem p = sim::simulated_problem(pop(10, 4, 21, 0.3));
   Relaxation rel(p);
   const double best = enumerate_best(p);
   Fixing free(static_cast<size_t>(p.n()), -1);
