@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "quorv/diagonal_shift.h"
 #include "quorv/heuristic.h"
 #include "quorv/relaxation.h"
 #include "quorv/test_population.h"
