@@ -12,9 +12,10 @@
 
 namespace {
 
-void run_search(benchmark::State& state, const quorv::Problem& p) {
+void run_search(benchmark::State& state, const quorv::Problem& p, double gap_percent = 0.5) {
   quorv::Limits limits;  // defaults: 7200 s, 10000 nodes, 0.5 %
   limits.seconds = 120;
+  limits.gap_percent = gap_percent;
   quorv::SearchResult r;
   for (auto _ : state) {
     r = quorv::search(p, limits);
@@ -51,6 +52,20 @@ void BM_QuorvTight(benchmark::State& state) {
   o.tight_factor = 1.002;
   run_search(state, quorv::sim::simulated_problem(o));
 }
+
+// The small tight cases proven optimal (-g 0).
+void BM_QuorvTightExact(benchmark::State& state) {
+  quorv::sim::PopulationOptions o = population(state);
+  o.tight_factor = 1.002;
+  run_search(state, quorv::sim::simulated_problem(o), 0.0);
+}
+
+BENCHMARK(BM_QuorvTightExact)
+    ->ArgNames({"cand", "nx"})
+    ->Args({40, 10})
+    ->Args({40, 30})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 BENCHMARK(BM_QuorvSearch)
     ->ArgNames({"cand", "nx", "tight"})

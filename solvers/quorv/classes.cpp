@@ -31,7 +31,7 @@ Classes interchangeable_classes(const Problem& p) {
   Classes out;
   out.class_of.assign(static_cast<size_t>(n), -1);
   for (size_t a = 0; a < key.size();) {
-    size_t b = a;
+    size_t b = a + 1;
     const double sum = std::get<1>(key[a]);
     while (b < key.size() && std::get<0>(key[b]) == std::get<0>(key[a]) &&
            std::get<1>(key[b]) - sum <= 1e-9 * (1.0 + std::abs(sum)))

@@ -51,6 +51,48 @@ TEST(CoancestryFloor, StaysBelowEveryNodesSmallestCoancestry) {
   }
 }
 
+// Whether some selection of the node within the limit holds candidate i.
+bool some_fit_holds(const Problem& p, const Fixing& fix, int i) {
+  for (unsigned mask = 0; mask < (1u << p.n()); ++mask) {
+    if (__builtin_popcount(mask) != p.nx || !(mask & (1u << i))) continue;
+    std::vector<int> s;
+    bool fits = true;
+    for (int j = 0; j < p.n(); ++j) {
+      const bool in = mask & (1u << j);
+      if ((fix[static_cast<size_t>(j)] == 1 && !in) || (fix[static_cast<size_t>(j)] == 0 && in)) fits = false;
+      if (in) s.push_back(j);
+    }
+    if (fits && selection_quadratic(p, s) <= p.limit()) return true;
+  }
+  return false;
+}
+
+TEST(CoancestryFloor, FixesOutOnlyCandidatesThatNoFittingSelectionHolds) {
+  int fixed_out = 0;
+  for (uint64_t seed : {1u, 2u, 3u, 4u}) {
+    sim::PopulationOptions o;
+    o.candidates = 12;
+    o.nx = 5;
+    o.seed = seed;
+    o.founders = 3;
+    o.tight_factor = 1.05;
+    const Problem p = sim::simulated_problem(o);
+    const CoancestryFloor floor(p);
+    std::vector<Fixing> nodes(3, Fixing(static_cast<size_t>(p.n()), -1));
+    nodes[1][0] = 1;
+    nodes[2][1] = 1, nodes[2][2] = 0;
+    for (const Fixing& node : nodes) {
+      Fixing fix = node;
+      fixed_out += floor.fix_out(fix);
+      for (int i = 0; i < p.n(); ++i)
+        if (node[static_cast<size_t>(i)] == -1 && fix[static_cast<size_t>(i)] == 0) {
+          EXPECT_FALSE(some_fit_holds(p, node, i)) << "seed " << seed << " candidate " << i;
+        }
+    }
+  }
+  EXPECT_GT(fixed_out, 0);  // the cases do exercise it
+}
+
 TEST(CoancestryFloor, ProvesALimitBelowEverySelection) {
   // Sibs (0.5 apart) and a half-sib: any two of the three cost more than 2 + 2 * 0.25.
   Eigen::MatrixXd a = Eigen::MatrixXd::Identity(3, 3);

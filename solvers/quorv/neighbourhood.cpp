@@ -197,9 +197,28 @@ Selection value_dive(const Problem& p, const Fixing& fix) {
     take(i);
     refresh(--open);
   }
-  if (static_cast<int>(members.size()) != p.nx) return {};
-  Selection s = selection_of(p, members);
-  return s.coancestry <= cap ? s : Selection{};
+  // Nothing fits any more: the rest by least addition to x'Ax.
+  while (open > 0) {
+    int best = -1;
+    for (int j : order)
+      if (!taken[static_cast<size_t>(j)] && (best < 0 || 2.0 * ax[j] + p.a(j, j) < 2.0 * ax[best] + p.a(best, best)))
+        best = j;
+    if (best < 0) return {};
+    take(best);
+    --open;
+  }
+  return selection_of(p, members);
+}
+
+Selection dive_selection(const Problem& p, const Fixing& fix) {
+  const Selection dive = value_dive(p, fix);
+  if (dive.members.empty() || dive.coancestry <= p.limit()) return dive;
+  // The dive's members first, then the rest by value.
+  double top = 0;
+  for (double v : p.value) top = std::max(top, std::abs(v));
+  std::vector<double> score(p.value);
+  for (int i : dive.members) score[static_cast<size_t>(i)] = 4.0 * top + 1.0 + p.value[static_cast<size_t>(i)];
+  return improve_selection(p, score);
 }
 
 }  // namespace quorv

@@ -10,7 +10,10 @@
 // value_dive(p, fix) goes through the free candidates in order of value and
 // takes each one that still leaves room, by a floor of the coancestry of any
 // completion, for the members still needed; the fixed-in candidates are taken
-// first. It returns the selection when it fits the limit, else an empty one.
+// first, and when nothing leaves room, the rest by least addition to x'Ax. It returns the NX members it took with their
+// x'Ax, which may break the limit (the floor ignores the relationships among the members still to come), or an empty
+// selection when it could not take NX. dive_selection() is the dive when it fits, else the repair of
+// improve_selection() from its members (which need not honour the fixings), else an empty selection.
 #pragma once
 #include "quorv/fixing.h"
 #include "quorv/heuristic.h"
@@ -20,5 +23,6 @@ namespace quorv {
 
 Selection exchange_search(const Problem& p, const Selection& s, double pair_budget = 4e6);
 Selection value_dive(const Problem& p, const Fixing& fix);
+Selection dive_selection(const Problem& p, const Fixing& fix);
 
 }  // namespace quorv

@@ -120,7 +120,7 @@ void Search::first_selections() {
   RelaxationResult r0 = Relaxation(p_).solve(Fixing(static_cast<size_t>(n), -1), {});
   std::vector<double> score(r0.x.data(), r0.x.data() + n);
   offer(improve_selection(p_, score, r0.lambda));
-  if (strategy_.neighbourhood) offer(value_dive(p_, Fixing(static_cast<size_t>(n), -1)));
+  if (strategy_.neighbourhood) offer(dive_selection(p_, Fixing(static_cast<size_t>(n), -1)));
   if (incumbent_ == -kInf) offer(improve_selection(p_, p_.value));
 }
 
@@ -177,7 +177,7 @@ void Search::neighbourhood(const Node& node, const RelaxationResult& r) {
   if (out_.nodes > 100 && out_.nodes % 10 != 0) return;
   std::vector<double> score(r.x.data(), r.x.data() + p_.n());
   offer(improve_selection(p_, score, r.lambda));
-  if (strategy_.neighbourhood) offer(value_dive(p_, node.fix));
+  if (strategy_.neighbourhood) offer(dive_selection(p_, node.fix));
 }
 
 // Reduced-gain fixing: a candidate whose flip alone settles the node is fixed
