@@ -6,6 +6,8 @@
 #include <limits>
 #include <numeric>
 
+#include "quorv/golden_section.h"
+
 namespace quorv {
 namespace {
 
@@ -97,6 +99,36 @@ int CoancestryFloor::fix_out(Fixing& fix) const {
     }
   }
   return fixed_out;
+}
+
+double CoancestryFloor::value_bound(const Fixing& fix) const {
+  const int m = count_fixing(fix, p_.nx).open;
+  double fixed = 0;
+  std::vector<int> free;
+  std::vector<double> g;
+  contributions(fix, m, fixed, free, g);
+  double in_value = 0;
+  for (int i = 0; i < p_.n(); ++i)
+    if (fix[static_cast<size_t>(i)] == 1) in_value += p_.value[static_cast<size_t>(i)];
+  if (m < 0 || static_cast<int>(g.size()) < m) return -kInf;
+  const double room = slack_limit() - fixed;
+  if (m == 0) return room >= 0 ? in_value : -kInf;
+  // For every lambda >= 0: value <= lambda room + the m largest v - lambda g.
+  std::vector<double> h(g.size());
+  auto dual = [&](double lambda) {
+    for (size_t a = 0; a < g.size(); ++a) h[a] = p_.value[static_cast<size_t>(free[a])] - lambda * g[a];
+    std::nth_element(h.begin(), h.begin() + (m - 1), h.end(), std::greater<double>());
+    return lambda * room + std::accumulate(h.begin(), h.begin() + m, 0.0);
+  };
+  double hi = 1.0;
+  while (dual(2.0 * hi) < dual(hi) && hi < 1e12) hi *= 2.0;
+  double best = dual(0.0);
+  golden_min(dual, 0.0, 2.0 * hi, 50, best);
+  best = std::min(best, dual(0.0));
+  // Rounding in the sums must not make the bound optimistic.
+  double spread = 0;
+  for (double v : p_.value) spread = std::max(spread, std::abs(v));
+  return in_value + best + 1e-10 * (std::abs(best) + p_.nx * spread);
 }
 
 double CoancestryFloor::convex_lower(const Fixing& fix, const Eigen::VectorXd& d, int iterations) const {

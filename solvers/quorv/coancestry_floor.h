@@ -28,6 +28,12 @@ class CoancestryFloor {
   // exceeds the limit. Returns how many it fixed out; a node it empties is
   // then excluded.
   int fix_out(Fixing& fix) const;
+  // An upper bound on the value of any selection of the node within the
+  // limit: every such selection's members still open have contributions g
+  // (see contributions()) that sum to at most the limit minus the fixed-in
+  // block, so the Lagrangian dual of that knapsack with m members bounds
+  // their value. -infinity when no selection of the node fits the floor.
+  double value_bound(const Fixing& fix) const;
   // A floor from convexity: with A - diag(d) positive semidefinite,
   // q(z) = z'(A - D)z + d'z equals z'Az for 0/1 z and lies above its
   // tangent plane at any point, whose minimum over the node's selections is

@@ -93,6 +93,51 @@ TEST(CoancestryFloor, FixesOutOnlyCandidatesThatNoFittingSelectionHolds) {
   EXPECT_GT(fixed_out, 0);  // the cases do exercise it
 }
 
+// Best value over the node's selections within the limit (-inf: none).
+double enumerate_best_value(const Problem& p, const Fixing& fix) {
+  double best = -std::numeric_limits<double>::infinity();
+  for (unsigned mask = 0; mask < (1u << p.n()); ++mask) {
+    if (__builtin_popcount(mask) != p.nx) continue;
+    std::vector<int> s;
+    double v = 0;
+    bool fits = true;
+    for (int j = 0; j < p.n(); ++j) {
+      const bool in = mask & (1u << j);
+      if ((fix[static_cast<size_t>(j)] == 1 && !in) || (fix[static_cast<size_t>(j)] == 0 && in)) fits = false;
+      if (in) {
+        s.push_back(j);
+        v += p.value[static_cast<size_t>(j)];
+      }
+    }
+    if (fits && selection_quadratic(p, s) <= p.limit()) best = std::max(best, v);
+  }
+  return best;
+}
+
+TEST(CoancestryFloor, ValueBoundHoldsForEveryNode) {
+  for (uint64_t seed : {1u, 2u, 3u}) {
+    for (double factor : {1.002, 1.1, 1.5}) {
+      sim::PopulationOptions o;
+      o.candidates = 12;
+      o.nx = 5;
+      o.seed = seed;
+      o.founders = 3;
+      o.tight_factor = factor;
+      const Problem p = sim::simulated_problem(o);
+      const CoancestryFloor floor(p);
+      std::vector<Fixing> nodes(3, Fixing(static_cast<size_t>(p.n()), -1));
+      nodes[1][0] = 1;
+      nodes[2][1] = 1, nodes[2][2] = 0, nodes[2][3] = 1;
+      for (const Fixing& fix : nodes) {
+        const double best = enumerate_best_value(p, fix);
+        if (best > -std::numeric_limits<double>::infinity()) {
+          EXPECT_GE(floor.value_bound(fix), best) << "seed " << seed << " factor " << factor;
+        }
+      }
+    }
+  }
+}
+
 TEST(CoancestryFloor, ProvesALimitBelowEverySelection) {
   // Sibs (0.5 apart) and a half-sib: any two of the three cost more than 2 + 2 * 0.25.
   Eigen::MatrixXd a = Eigen::MatrixXd::Identity(3, 3);

@@ -199,8 +199,17 @@ Flips Search::fix_by_flips(Node& node, const RelaxationResult& r) {
 }
 
 void Search::process(Node& node) {
-  if (strategy_.floor_fixing) floor_.fix_out(node.fix);
+  if (strategy_.floor_bound) floor_.fix_out(node.fix);
   if (floor_.excludes(node.fix)) return;  // no selection of the node fits
+  // The floor's value bound costs a sort where the relaxation costs dense
+  // products: a node it settles needs no relaxation.
+  if (strategy_.floor_bound) {
+    node.bound = std::min(node.bound, floor_.value_bound(node.fix));
+    if (settles(node.bound)) {
+      if (node.bound > incumbent_) closed_bound_ = std::max(closed_bound_, node.bound);
+      return;
+    }
+  }
   maybe_perturb();
   // Until a selection is known, the limit may be what rules the node out.
   if ((out_.nodes == 1 || incumbent_ == -kInf) && floor_.convex_excludes(node.fix, relax_->perturbation())) return;

@@ -26,7 +26,9 @@
 namespace quorv {
 
 struct Strategy {
-  bool floor_fixing = true;   // fix out candidates that no completion within the limit can hold
+  // Bound each node's value by the coancestry floor of its completions, and
+  // fix out candidates that no completion within the limit can hold.
+  bool floor_bound = true;
   bool classes = true;        // branch on classes of interchangeable candidates
   bool neighbourhood = true;  // exchange search and value-ordered dives
   // Called at each branching with the node's fixing and the candidates whose

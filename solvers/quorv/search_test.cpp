@@ -117,7 +117,7 @@ TEST_P(StrategyByEnumeration, EveryStrategyFindsTheEnumeratedOptimum) {
   for (int mask = 0; mask < 8; ++mask) {
     Limits exact;
     exact.gap_percent = 0.0;
-    exact.strategy.floor_fixing = mask & 1;
+    exact.strategy.floor_bound = mask & 1;
     exact.strategy.classes = mask & 2;
     exact.strategy.neighbourhood = mask & 4;
     const SearchResult r = search(p, exact);
