@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "quorv/golden_section.h"
+#include "quorv/top_sum.h"
 
 namespace quorv {
 namespace {
@@ -114,20 +115,20 @@ double CoancestryFloor::value_bound(const Fixing& fix) const {
   const double room = slack_limit() - fixed;
   if (m == 0) return room >= 0 ? in_value : -kInf;
   // For every lambda >= 0: value <= lambda room + the m largest v - lambda g.
-  std::vector<double> h(g.size());
-  auto dual = [&](double lambda) {
-    for (size_t a = 0; a < g.size(); ++a) h[a] = p_.value[static_cast<size_t>(free[a])] - lambda * g[a];
-    std::nth_element(h.begin(), h.begin() + (m - 1), h.end(), std::greater<double>());
-    return lambda * room + std::accumulate(h.begin(), h.begin() + m, 0.0);
-  };
+  std::vector<double> v(g.size());
+  for (size_t a = 0; a < g.size(); ++a) v[a] = p_.value[static_cast<size_t>(free[a])];
+  LinearTopSum whole(v, g, m, 0.0, 0.0);
+  auto dual_whole = [&](double lambda) { return lambda * room + whole(lambda); };
   double hi = 1.0;
-  while (dual(2.0 * hi) < dual(hi) && hi < 1e12) hi *= 2.0;
+  while (dual_whole(2.0 * hi) < dual_whole(hi) && hi < 1e12) hi *= 2.0;
+  LinearTopSum top(std::move(v), std::move(g), m, 0.0, 2.0 * hi);
+  auto dual = [&](double lambda) { return lambda * room + top(lambda); };
   double best = dual(0.0);
   golden_min(dual, 0.0, 2.0 * hi, 50, best);
   best = std::min(best, dual(0.0));
   // Rounding in the sums must not make the bound optimistic.
   double spread = 0;
-  for (double v : p_.value) spread = std::max(spread, std::abs(v));
+  for (double value : p_.value) spread = std::max(spread, std::abs(value));
   return in_value + best + 1e-10 * (std::abs(best) + p_.nx * spread);
 }
 

@@ -5,19 +5,12 @@
 
 #include "quorv/golden_section.h"
 #include "quorv/relaxation.h"
+#include "quorv/top_sum.h"
 
 namespace quorv {
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-// Sum of the m largest entries of h over the free candidates.
-double top_sum(std::vector<double>& h, int m) {
-  if (m <= 0) return 0.0;
-  if (m > static_cast<int>(h.size())) return -kInf;
-  std::nth_element(h.begin(), h.begin() + (m - 1), h.end(), std::greater<double>());
-  return std::accumulate(h.begin(), h.begin() + m, 0.0);
-}
 
 }  // namespace
 
@@ -45,23 +38,28 @@ double Relaxation::dual_bound(const Fixing& fix, const Eigen::VectorXd& x, doubl
       fd.push_back(d_[i]);
     }
   }
-  std::vector<double> h(fv.size());
-  auto bound_at = [&](double s, double mu) {
-    for (size_t a = 0; a < h.size(); ++a) h[a] = fv[a] - s * fb[a] - mu * fd[a];
+  // Everything but the free candidates' top sum.
+  auto outside_sum = [&](double s, double mu) {
     const double fixed_part = in_v - 2.0 * s * in_b - mu * in_d;
     const double quad = s == 0.0 ? 0.0 : (mu > 0 ? s * s * xbx / mu : (xbx > 0 ? kInf : 0.0));
-    return mu * L + quad + fixed_part + top_sum(h, m);
+    return mu * L + quad + fixed_part;
   };
   // First mu = tau s, with tau making the second inequality tight at x (it
   // is then the exact dual for a uniform d), searched over s; then a short
-  // search over mu alone. Each search runs on a convex function.
+  // search over mu alone. Each search runs on a convex function, and along
+  // each the free terms are linear in the one parameter.
   double slack = L;
   for (int i = 0; i < n; ++i) slack -= d_[i] * x[i];
   const double tau = slack > 0 && xbx > 0 ? std::sqrt(xbx / slack) : 1.0;
+  std::vector<double> slope(fv.size());
+  for (size_t a = 0; a < fv.size(); ++a) slope[a] = fb[a] + tau * fd[a];
   double best = kInf;
   double hi = std::max(3.0 * lambda_hint, 1e-12);
-  auto along = [&](double s) { return bound_at(s, std::max(tau * s, 1e-300)); };
-  while (along(hi) < along(hi * 0.5) && hi < 1e12) hi *= 4.0;
+  LinearTopSum whole(fv, slope, m, 0.0, 0.0);
+  auto along_whole = [&](double s) { return outside_sum(s, std::max(tau * s, 1e-300)) + whole(s); };
+  while (along_whole(hi) < along_whole(hi * 0.5) && hi < 1e12) hi *= 4.0;
+  LinearTopSum top_along(fv, slope, m, 0.0, hi);
+  auto along = [&](double s) { return outside_sum(s, std::max(tau * s, 1e-300)) + top_along(s); };
   double best_s = golden_min(along, 0.0, hi, 45, best);
   double best_mu = std::max(tau * best_s, 1e-300);
   for (double cand : {0.0, lambda_hint}) {
@@ -73,8 +71,12 @@ double Relaxation::dual_bound(const Fixing& fix, const Eigen::VectorXd& x, doubl
     }
   }
   if (best_s > 0 && !uniform_) {
+    std::vector<double> at_s(fv.size());
+    for (size_t a = 0; a < fv.size(); ++a) at_s[a] = fv[a] - best_s * fb[a];
+    LinearTopSum top_mu(std::move(at_s), fd, m, 0.25 * best_mu, 4.0 * best_mu);
     double v = kInf;
-    const double mu = golden_min([&](double u) { return bound_at(best_s, u); }, 0.25 * best_mu, 4.0 * best_mu, 16, v);
+    const double mu =
+        golden_min([&](double u) { return outside_sum(best_s, u) + top_mu(u); }, 0.25 * best_mu, 4.0 * best_mu, 16, v);
     if (v < best) {
       best = v;
       best_mu = mu;
