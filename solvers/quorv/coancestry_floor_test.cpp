@@ -52,19 +52,9 @@ TEST(CoancestryFloor, StaysBelowEveryNodesSmallestCoancestry) {
 }
 
 // Whether some selection of the node within the limit holds candidate i.
-bool some_fit_holds(const Problem& p, const Fixing& fix, int i) {
-  for (unsigned mask = 0; mask < (1u << p.n()); ++mask) {
-    if (__builtin_popcount(mask) != p.nx || !(mask & (1u << i))) continue;
-    std::vector<int> s;
-    bool fits = true;
-    for (int j = 0; j < p.n(); ++j) {
-      const bool in = mask & (1u << j);
-      if ((fix[static_cast<size_t>(j)] == 1 && !in) || (fix[static_cast<size_t>(j)] == 0 && in)) fits = false;
-      if (in) s.push_back(j);
-    }
-    if (fits && selection_quadratic(p, s) <= p.limit()) return true;
-  }
-  return false;
+bool some_fit_holds(const Problem& p, Fixing fix, int i) {
+  fix[static_cast<size_t>(i)] = 1;
+  return sim::enumerated_best(p, fix) > -std::numeric_limits<double>::infinity();
 }
 
 TEST(CoancestryFloor, FixesOutOnlyCandidatesThatNoFittingSelectionHolds) {
@@ -93,27 +83,6 @@ TEST(CoancestryFloor, FixesOutOnlyCandidatesThatNoFittingSelectionHolds) {
   EXPECT_GT(fixed_out, 0);  // the cases do exercise it
 }
 
-// Best value over the node's selections within the limit (-inf: none).
-double enumerate_best_value(const Problem& p, const Fixing& fix) {
-  double best = -std::numeric_limits<double>::infinity();
-  for (unsigned mask = 0; mask < (1u << p.n()); ++mask) {
-    if (__builtin_popcount(mask) != p.nx) continue;
-    std::vector<int> s;
-    double v = 0;
-    bool fits = true;
-    for (int j = 0; j < p.n(); ++j) {
-      const bool in = mask & (1u << j);
-      if ((fix[static_cast<size_t>(j)] == 1 && !in) || (fix[static_cast<size_t>(j)] == 0 && in)) fits = false;
-      if (in) {
-        s.push_back(j);
-        v += p.value[static_cast<size_t>(j)];
-      }
-    }
-    if (fits && selection_quadratic(p, s) <= p.limit()) best = std::max(best, v);
-  }
-  return best;
-}
-
 TEST(CoancestryFloor, ValueBoundHoldsForEveryNode) {
   for (uint64_t seed : {1u, 2u, 3u}) {
     for (double factor : {1.002, 1.1, 1.5}) {
@@ -129,7 +98,7 @@ TEST(CoancestryFloor, ValueBoundHoldsForEveryNode) {
       nodes[1][0] = 1;
       nodes[2][1] = 1, nodes[2][2] = 0, nodes[2][3] = 1;
       for (const Fixing& fix : nodes) {
-        const double best = enumerate_best_value(p, fix);
+        const double best = sim::enumerated_best(p, fix);
         if (best > -std::numeric_limits<double>::infinity()) {
           EXPECT_GE(floor.value_bound(fix), best) << "seed " << seed << " factor " << factor;
         }

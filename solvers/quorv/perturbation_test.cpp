@@ -43,27 +43,6 @@ TEST(Perturbation, IdentityGivesItsWholeDiagonal) {
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(d[i], 1.0, 1e-5);
 }
 
-// Best value of NX candidates within the limit under the fixings, by enumeration.
-double enumerate_best(const Problem& p, const Fixing& fix) {
-  double best = -std::numeric_limits<double>::infinity();
-  for (unsigned mask = 0; mask < (1u << p.n()); ++mask) {
-    if (__builtin_popcount(mask) != p.nx) continue;
-    std::vector<int> s;
-    double v = 0;
-    bool fits = true;
-    for (int i = 0; i < p.n(); ++i) {
-      const bool in = mask & (1u << i);
-      if ((fix[static_cast<size_t>(i)] == 1 && !in) || (fix[static_cast<size_t>(i)] == 0 && in)) fits = false;
-      if (in) {
-        s.push_back(i);
-        v += p.value[static_cast<size_t>(i)];
-      }
-    }
-    if (fits && selection_quadratic(p, s) <= p.limit()) best = std::max(best, v);
-  }
-  return best;
-}
-
 TEST(Perturbation, RelaxationBoundsStayAboveTheEnumeratedOptimum) {
   // Non-uniform d: every dual point's bound, the solved bound and every
   // flip bound that settles a node must stay above the best selection.
@@ -73,7 +52,7 @@ TEST(Perturbation, RelaxationBoundsStayAboveTheEnumeratedOptimum) {
     ASSERT_EQ(d.size(), p.n());
     const Relaxation rel(p, d);
     Fixing free(static_cast<size_t>(p.n()), -1);
-    const double best = enumerate_best(p, free);
+    const double best = sim::enumerated_best(p, free);
     for (double lambda : {0.0, 0.3, 3.0}) {
       const Eigen::VectorXd x = Eigen::VectorXd::Constant(p.n(), double(p.nx) / p.n());
       EXPECT_GE(rel.dual_bound(free, x, lambda), best);
@@ -84,7 +63,7 @@ TEST(Perturbation, RelaxationBoundsStayAboveTheEnumeratedOptimum) {
     for (const auto& f : rel.flip_bounds(free, r.x, r.dual_s, r.dual_mu)) {
       Fixing forced = free;
       forced[static_cast<size_t>(f.candidate)] = static_cast<int8_t>(1 - f.fix_to);
-      EXPECT_GE(f.bound, enumerate_best(p, forced) - 1e-9) << "seed " << seed << " candidate " << f.candidate;
+      EXPECT_GE(f.bound, sim::enumerated_best(p, forced) - 1e-9) << "seed " << seed << " candidate " << f.candidate;
     }
   }
 }

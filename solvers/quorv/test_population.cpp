@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <numeric>
 
+#include "quorv/heuristic.h"
 #include "simpop/simpop.h"
 #include "support/tabular_relationship.h"
 
@@ -121,6 +123,26 @@ Population simulated_population(const PopulationOptions& o) {
 }
 
 Problem simulated_problem(const PopulationOptions& o) { return simulate(o, nullptr); }
+
+double enumerated_best(const Problem& p, const Fixing& fix) {
+  double best = -std::numeric_limits<double>::infinity();
+  for (unsigned mask = 0; mask < (1u << p.n()); ++mask) {
+    if (__builtin_popcount(mask) != p.nx) continue;
+    std::vector<int> s;
+    double v = 0;
+    bool fits = true;
+    for (int i = 0; i < p.n(); ++i) {
+      const bool in = mask & (1u << i);
+      if ((fix[static_cast<size_t>(i)] == 1 && !in) || (fix[static_cast<size_t>(i)] == 0 && in)) fits = false;
+      if (in) {
+        s.push_back(i);
+        v += p.value[static_cast<size_t>(i)];
+      }
+    }
+    if (fits && selection_quadratic(p, s) <= p.limit()) best = std::max(best, v);
+  }
+  return best;
+}
 
 std::string problem_text(const Problem& p, const Eigen::MatrixXd& full_a) {
   std::string out = "# sim_in.txt - input text file for selection with equal contributions\n";

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "quorv/fixing.h"
 #include "quorv/problem.h"
 
 namespace quorv::sim {
@@ -41,5 +42,8 @@ Problem simulated_problem(const PopulationOptions& o);
 // x'Ax of the lowest-coancestry NX found by greedy choice and 1-for-1 exchanges.
 double least_coancestry_found(const Problem& p);
 std::string problem_text(const Problem& p, const Eigen::MatrixXd& full_a);
+// The best value of NX candidates within the limit under the fixings, by
+// enumeration of every selection (small problems only); -infinity: none.
+double enumerated_best(const Problem& p, const Fixing& fix);
 
 }  // namespace quorv::sim
