@@ -15,6 +15,7 @@
 #include "filesocp/cone_file.h"
 #include "filesocp/formulation.h"
 #include "filesocp/out_of_memory.h"
+#include "filesocp/proportions.h"
 #include "platform/process.h"
 
 namespace filesocp {
@@ -87,17 +88,6 @@ void remove_earlier_results(const Arguments& a) {
   }
 }
 
-void write_proportions(const std::string& path, const std::vector<double>& share) {
-  std::string out = "Record Share_of_census\n";
-  for (size_t i = 1; i < share.size(); ++i) {
-    out += std::to_string(i);
-    out += ' ';
-    cone::append_number(out, share[i]);
-    out += '\n';
-  }
-  cone::write_whole_file(path, out);
-}
-
 // Runs the wrapper; returns its status code, 0 only when it solved the
 // problem and left its solution. Every way it can fail without saying so in
 // its info file is a refusal of this run.
@@ -151,7 +141,15 @@ int solve(const Arguments& a) {
                         static_cast<double>(f.problem.G.nnz() + f.problem.A.nnz()) * 50.0);
     }
     if (run_wrapper(a) != 0) return 1;
-    std::vector<double> x = cone::read_vector(a.x);
+    std::vector<double> x;
+    try {
+      x = cone::read_vector(a.x);
+    } catch (const std::bad_alloc&) {
+      std::error_code ec;
+      const auto size = std::filesystem::file_size(a.x, ec);
+      throw OutOfMemory("the solver's solution in " + a.x + " (" + std::to_string(f.problem.n) + " values)",
+                        static_cast<double>(ec ? 0 : size) + static_cast<double>(f.problem.n) * 8.0);
+    }
     if (x.size() != static_cast<size_t>(f.problem.n))
       throw Refusal(-7, a.x + " holds " + std::to_string(x.size()) + " values where " + std::to_string(f.problem.n) +
                             " were expected");
