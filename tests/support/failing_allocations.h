@@ -3,7 +3,8 @@
 // the machine, this does not.
 //
 // Linking this file replaces the test program's global operator new and
-// delete (by malloc and free); they behave as usual unless a guard is alive.
+// delete, plain and nothrow (by malloc and free); they behave as usual unless
+// a guard is alive.
 #pragma once
 #include <cstddef>
 
