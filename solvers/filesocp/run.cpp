@@ -106,7 +106,8 @@ int run_wrapper(const Arguments& a) {
   return 0;
 }
 
-int solve(const Arguments& a) {
+// `doing` follows the steps, for a failed allocation that does not name itself.
+int solve(const Arguments& a, std::string& doing) {
   refuse_shared_names(a);
   remove_earlier_results(a);
   const double minflag = parse_number(a.minflag, "MINFLAG");
@@ -122,6 +123,7 @@ int solve(const Arguments& a) {
 
   ConeRecords records;
   try {
+    doing = "reading " + a.cone_file;
     records = read_cone_file(a.cone_file, minflag == 1.0);
   } catch (const OutOfMemory&) {
     throw;
@@ -133,14 +135,18 @@ int solve(const Arguments& a) {
 
   std::vector<double> share;
   {
+    doing = "building the conic program of " + std::to_string(records.count()) + " records";
     const Formulation f = formulate(records, nx, limit_c);
+    doing = "writing " + a.input;
     try {
       cone::write_problem(a.input, f.problem);
     } catch (const std::bad_alloc&) {
       throw OutOfMemory("the text of the conic program for " + a.input,
                         static_cast<double>(f.problem.G.nnz() + f.problem.A.nnz()) * 50.0);
     }
+    doing = "running " + a.wrapper;
     if (run_wrapper(a) != 0) return 1;
+    doing = "reading and checking the solver's solution in " + a.x;
     std::vector<double> x;
     try {
       x = cone::read_vector(a.x);
@@ -158,6 +164,7 @@ int solve(const Arguments& a) {
     if (!fault.empty()) throw Refusal(-7, "the solver's shares fail their check: " + fault);
     share = shares(f, records, x);
   }
+  doing = "writing " + a.prop_file;
   write_proportions(a.prop_file, share);
   return 0;
 }
@@ -175,13 +182,14 @@ int run(const std::vector<std::string>& args) {
   }
   const Arguments a(args);
   cone::InfoRecord rec;
+  std::string doing = "checking the arguments";
   try {
-    return solve(a);
+    return solve(a, doing);
   } catch (const Refusal& e) {
     rec.status = e.code;
     rec.log = e.what();
   } catch (const std::bad_alloc&) {
-    rec.log = "not enough memory";
+    rec.log = "not enough memory while " + doing;
   } catch (const std::exception& e) {
     rec.log = e.what();
   }
