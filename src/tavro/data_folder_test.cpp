@@ -1,6 +1,7 @@
 #include "tavro/data_folder.h"
 
 #include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
