@@ -55,6 +55,10 @@ RelaxationResult Relaxation::leaf(const Fixing& fix) const {
 void Relaxation::blend_with_anchor(const Fixing& fix, RelaxationResult& res) const {
   const int n = p_.n();
   if (anchor_.size() != n || res.x.size() != n || !std::isfinite(res.bound)) return;
+  // A point within the limit is the relaxation's own optimum, or close to it:
+  // the blend then buys little for its dozen dual bounds.
+  const Eigen::VectorXd bx = b_times(res.x);
+  if (res.x.dot(bx) + d_.dot(res.x) <= p_.limit() * (1.0 + 1e-6)) return;
   // The bound along the segment is close to convex with its least point well
   // inside (measured); the ends are the bound already held and the anchor's.
   auto at = [&](double t, double* s, double* mu) {
