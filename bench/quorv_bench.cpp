@@ -67,12 +67,14 @@ void BM_QuorvTightExact(benchmark::State& state) {
 
 // Where the root bound stands at a tight limit, and why: the root's bound
 // under each tightening (plain relaxation, uniform shift, per-candidate
-// perturbation, the coancestry floor's knapsack bound, and the floor and the
-// perturbed relaxation blended half and half), each as a gap to the selection
-// the root finds; how fractional the perturbed relaxation's point is; how much
+// perturbation, the same with the root's selection as the anchor it blends
+// in, the coancestry floor's knapsack bound, and the floor and the perturbed
+// relaxation mixed half and half), each as a gap to the selection the root
+// finds; how fractional the perturbed relaxation's point is; how much
 // of the selection's coancestry is its diagonal, how much of the diagonal the
-// perturbation carries, and how far the relaxed point's true coancestry
-// exceeds the limit that the relaxation believes it meets.
+// perturbation carries, and x'Ax / limit at the inner solve's point (above 1:
+// the interior-point method stopped outside the limit, so the point's dual
+// bound is weak).
 void BM_QuorvRootBound(benchmark::State& state) {
   quorv::sim::PopulationOptions o = population(state);
   if (state.range(2) > 0)
@@ -87,15 +89,20 @@ void BM_QuorvRootBound(benchmark::State& state) {
   const quorv::SearchResult first = quorv::search(p, limits);
   const double spread = quorv::value_spread(p);
   auto gap = [&](double b) { return 100.0 * quorv::relative_gap(b, first.best.value, spread); };
-  double plain = 0, shifted = 0, perturbed = 0, floor = 0, blend = 0, d_mean = 0;
+  double plain = 0, shifted = 0, perturbed = 0, anchored = 0, floor = 0, half_floor = 0, d_mean = 0;
   quorv::RelaxationResult r;
   Eigen::VectorXd d;
   for (auto _ : state) {
     plain = quorv::Relaxation(p).solve(root, {}).bound;
     shifted = quorv::Relaxation(p, std::max(quorv::diagonal_shift(p.a), 0.0)).solve(root, {}).bound;
     d = quorv::diagonal_perturbation(p.a, Eigen::VectorXd::Ones(n));
-    r = quorv::Relaxation(p, d).solve(root, {});
+    quorv::Relaxation perturbed_relaxation(p, d);
+    r = perturbed_relaxation.solve(root, {});
     perturbed = r.bound;
+    Eigen::VectorXd anchor = Eigen::VectorXd::Zero(n);
+    for (int i : first.best.members) anchor[i] = 1.0;
+    perturbed_relaxation.set_anchor(anchor);
+    anchored = perturbed_relaxation.solve(root, {}).bound;
     floor = quorv::CoancestryFloor(p).value_bound(root);
     // Half of each off-diagonal relationship moved to a linear floor (the NX - 1
     // least relationships of each candidate): still below x'Ax for every selection.
@@ -112,9 +119,9 @@ void BM_QuorvRootBound(benchmark::State& state) {
     }
     half.a = 0.5 * p.a;
     half.a.diagonal() += 0.5 * (p.a.diagonal() + least);
-    blend = quorv::Relaxation(half, 0.5 * (p.a.diagonal() + least + d)).solve(root, {}).bound;
+    half_floor = quorv::Relaxation(half, 0.5 * (p.a.diagonal() + least + d)).solve(root, {}).bound;
     d_mean = d.mean();
-    benchmark::DoNotOptimize(blend);
+    benchmark::DoNotOptimize(half_floor);
   }
   const quorv::Classes classes = quorv::interchangeable_classes(p);
   std::vector<double> mass(classes.members.size(), 0.0);
@@ -137,8 +144,9 @@ void BM_QuorvRootBound(benchmark::State& state) {
   state.counters["gap_plain"] = gap(plain);
   state.counters["gap_shift"] = gap(shifted);
   state.counters["gap_perturb"] = gap(perturbed);
+  state.counters["gap_anchored"] = gap(anchored);
   state.counters["gap_floor"] = gap(floor);
-  state.counters["gap_blend"] = gap(blend);
+  state.counters["gap_half_floor"] = gap(half_floor);
   state.counters["frac"] = fractional;
   state.counters["frac_classes"] = fractional_classes;
   state.counters["diag_share"] = diagonal / z.dot(p.a * z);
