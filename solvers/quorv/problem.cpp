@@ -173,7 +173,6 @@ Problem parse_problem(const std::string& text, const std::string& name, double m
   p.nt = static_cast<int32_t>(nt);
   p.nx = static_cast<int32_t>(nx);
   p.c = c;
-  if (!std::isfinite(p.limit())) lines.fail("the coancestry limit C is too large: 2 C NX^2 overflows", line);
 
   // Candidate index of each record, -1 for records that may not be chosen.
   std::vector<int32_t> slot(static_cast<size_t>(nt) + 1, -1);
@@ -232,6 +231,11 @@ Problem parse_problem(const std::string& text, const std::string& name, double m
     if (!has_diagonal[static_cast<size_t>(k)] || p.a(k, k) <= 0)
       throw ProblemError(name + ": candidate record " + std::to_string(p.record[static_cast<size_t>(k)]) +
                          " has no positive diagonal element A(I,I)");
+  // x'Ax is at most NX^2 times the largest element, so a limit of that
+  // element or more can never bind: it is taken as that element, which keeps
+  // every product with it finite (a C of 1e308 would overflow).
+  const double amax = n > 0 ? p.a.cwiseAbs().maxCoeff() : 0.0;
+  if (amax > 0 && !(p.c < amax)) p.c = amax;
   return p;
 }
 

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "quorv/search.h"
+
 namespace quorv {
 namespace {
 
@@ -37,6 +43,22 @@ TEST(ProblemReader, ReadsCandidatesSkipsLabelLinesAndKeepsCandidateBlock) {
   EXPECT_DOUBLE_EQ(p.a(2, 2), 1.125);
   EXPECT_DOUBLE_EQ(p.a(0, 1), 0.0);
   EXPECT_DOUBLE_EQ(p.limit(), 2 * 0.125 * 4);
+}
+
+// A limit no group can reach (any C of the largest element or more, up to the
+// largest double) is read as one that cannot bind: the best group by value.
+TEST(ProblemReader, LimitThatCannotBindGivesTheBestGroupByValue) {
+  for (const char* c : {"1.5", "1", "1e300", "1.7976931348623157e308"}) {
+    const std::string text = std::string("# c\n 3 2 ") + c +
+                             " 3\n 1 1.0 a\n 2 3.0 b\n 3 2.0 c\n 1 1 1.5\n 2 2 1\n 3 3 1\n 1 2 0.5\n 2 3 1.25\n";
+    const Problem p = parse_problem(text, "x_in.txt");
+    EXPECT_DOUBLE_EQ(p.c, std::min(std::strtod(c, nullptr), 1.5)) << c;
+    EXPECT_TRUE(std::isfinite(p.limit())) << c;
+    Limits exact;
+    exact.gap_percent = 0.0;
+    const SearchResult r = search(p, exact);
+    EXPECT_EQ(r.best.members, (std::vector<int>{1, 2})) << c;
+  }
 }
 
 TEST(ProblemReader, AcceptsWindowsLineEndsAndCommas) {
@@ -133,7 +155,6 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"# c\n 3 1 Infinity 1\n", "line 2: the coancestry limit C must be a finite number"},
         BadCase{"# c\n 3 1 0 1\n", "line 2: the coancestry limit C must be above 0"},
         BadCase{"# c\n 3 1 -0.1 1\n", "line 2: the coancestry limit C must be above 0"},
-        BadCase{"# c\n 3 20 1e306 1\n", "line 2: the coancestry limit C is too large"},
         BadCase{"#\n2000000000 1 0.1 2000000000\n",
                 "line 2: NT of 2000000000 records cannot fit in a file of 30 bytes"},
         BadCase{"# c\n 3 1 0.1 1\n 1 NaN a\n", "line 3: candidate value is not a finite number: \" 1 NaN a\""},
