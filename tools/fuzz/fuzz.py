@@ -358,7 +358,7 @@ def make_seeds(bin_dir, out):
 SAN_EXIT = {86: "asan", 87: "ubsan"}
 CRASH_MARKERS = (b"AddressSanitizer", b"UndefinedBehaviorSanitizer", b"LeakSanitizer", b"runtime error:",
                  b"terminate called", b"Segmentation fault", b"Aborted")
-OOM_MARKERS = (b"allocation-size-too-big", b"out-of-memory", b"rss-limit-exceeded", b"requested allocation size",
+OOM_MARKERS = (b"allocation-size-too-big", b"hard rss limit", b"out-of-memory", b"rss-limit-exceeded", b"requested allocation size",
                b"allocator is out of memory", b"calloc-overflow", b"malloc limit")
 
 
@@ -469,7 +469,7 @@ def execute(target, bin_dir, files, argv, timeout, work_root):
 
 FRAME_RE = re.compile(rb"#\d+ 0x[0-9a-f]+ in (.+?) (/\S+)")
 UB_RE = re.compile(rb"(\S+:\d+:\d+): runtime error: ([^\n]*)")
-ASAN_RE = re.compile(rb"ERROR: (?:AddressSanitizer|LeakSanitizer): ([\w-]+)")
+ASAN_RE = re.compile(rb"SUMMARY: (?:AddressSanitizer|LeakSanitizer): ([\w-]+)")
 
 
 def signature(outcome, output):
@@ -483,6 +483,8 @@ def signature(outcome, output):
         kind = "ubsan " + m.group(2).decode(errors="replace")[:50] + " (" + m.group(1).decode().split("/")[-1] + ")"
     elif a:
         kind = "asan " + a.group(1).decode()
+    elif b"hard rss limit" in output:
+        kind = "asan hard rss limit"
     elif b"terminate called" in output:
         kind = "uncaught exception"
     frames = []
@@ -492,7 +494,23 @@ def signature(outcome, output):
             frames.append(path.split("/")[-1])
         if len(frames) == 2:
             break
-    return kind + (" @ " + " < ".join(frames) if frames else "")
+    return program_of(output) + ": " + kind + (" @ " + " < ".join(frames) if frames else "")
+
+
+MAIN_RE = re.compile(rb" in main /\S+/(src|solvers/quorv|solvers/filesocp|solvers/ecos-wrapper)/main\.cpp")
+MAP_RE = re.compile(rb"/bin/(tavro|Quorv\.exe|filesocp\.exe|ecos-wrapper\.exe)\s")
+PROGRAMS = {b"src": "tavro", b"solvers/quorv": "Quorv.exe", b"solvers/filesocp": "filesocp.exe",
+            b"solvers/ecos-wrapper": "ecos-wrapper.exe"}
+
+
+def program_of(output):
+    """The program that reported: its main() in the stack, or its binary in the memory map."""
+    report = output[output.find(b"--- sanitizer reports ---"):]
+    m = MAIN_RE.search(report) or MAIN_RE.search(output)
+    if m:
+        return PROGRAMS[m.group(1)]
+    m = MAP_RE.search(report)
+    return m.group(1).decode() if m else "?"
 
 
 def is_oom(output):
