@@ -21,17 +21,15 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/process.h"
 #include "simpop/simpop.h"
 
 namespace {
 
 constexpr long kNX = 100;
 
-std::string bin_dir() {
-  std::error_code ec;
-  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return (self.parent_path() / ".." / "bin").lexically_normal().string();
-}
+// The programs of this build (every program lands in one folder).
+std::string bin_dir() { return TAVRO_BIN_DIR; }
 
 struct Case {
   std::string dir;
@@ -128,9 +126,18 @@ void BM_FilesocpWholeRun(benchmark::State& state) {
   const int lines = static_cast<int>(state.range(2));
   const Case& c = workspace().get(records, candidates, lines);
   const std::string bin = bin_dir(), d = c.dir;
-  const std::string cmd = bin + "/filesocp.exe 0 " + c.limit + " " + std::to_string(kNX) + " " + d + "/b_socp_in.txt " +
-                          d + "/b_socp_out.txt " + bin + "/ecos-wrapper.exe " + d + "/ecos-input.txt " + d +
-                          "/ecos-info.txt " + d + "/ecos-x.txt " + d + "/ecos-y.txt " + d + "/ecos-z.txt";
+  const std::vector<std::string> argv{bin + "/filesocp.exe",
+                                      "0",
+                                      c.limit,
+                                      std::to_string(kNX),
+                                      d + "/b_socp_in.txt",
+                                      d + "/b_socp_out.txt",
+                                      bin + "/ecos-wrapper.exe",
+                                      d + "/ecos-input.txt",
+                                      d + "/ecos-info.txt",
+                                      d + "/ecos-x.txt",
+                                      d + "/ecos-y.txt",
+                                      d + "/ecos-z.txt"};
   if (const char* keep = std::getenv("CONE_BENCH_KEEP")) {
     std::filesystem::copy(
         d + "/b_socp_in.txt",
@@ -139,8 +146,8 @@ void BM_FilesocpWholeRun(benchmark::State& state) {
     std::fprintf(stderr, "limit %s\n", c.limit.c_str());
   }
   for (auto _ : state) {
-    int rc = std::system(cmd.c_str());
-    if (rc != 0) {
+    const platform::ChildOutcome run = platform::run_child(argv);
+    if (!run.started || run.signalled || run.code != 0) {
       std::ifstream failed(d + "/ecos-info.txt");
       std::fprintf(stderr, "%s\n", std::string(std::istreambuf_iterator<char>(failed), {}).c_str());
       state.SkipWithError("filesocp.exe failed");

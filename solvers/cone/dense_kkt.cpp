@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "cone/out_of_memory.h"
+
 namespace cone {
 namespace {
 
@@ -21,6 +23,13 @@ double inf_norm(const Vec& v) {
 
 DenseKkt::DenseKkt(const Problem& P, const Cones& cones, double static_reg, int refine_steps)
     : problem_(P), n_(P.n), p_(P.p()), m_(P.m()), reg_(static_reg), refine_steps_(refine_steps) {
+  // The dense blocks: A, H and its factor, H^-1 A', S, and two per cone.
+  const double n = n_, blocks = 3.0 + 2.0 * static_cast<double>(cones.soc().size());
+  const double bytes = 8.0 * (n * n * blocks + 2.0 * n * p_ + static_cast<double>(p_) * p_);
+  allocating("the dense linear system", bytes, [&] {
+    h_.resize(n_, n_);
+    hinv_at_.resize(n_, p_);
+  });
   a_ = Eigen::MatrixXd::Zero(p_, n_);
   for (int j = 0; j < n_; ++j)
     for (int k = P.A.colptr[j]; k < P.A.colptr[j + 1]; ++k) a_(P.A.rowind[k], j) += P.A.values[k];
@@ -78,11 +87,17 @@ bool DenseKkt::factor(const Cones& cones) {
     if (hfac_.info() == Eigen::Success) break;
     if (attempt == 3) return false;
   }
+  // Without equalities there is no S; Eigen's triangular solve must not be
+  // handed a matrix without columns (it binds a reference to its data).
+  if (p_ == 0) {
+    hinv_at_.resize(n_, 0);
+    return true;
+  }
   hinv_at_ = hfac_.solve(a_.transpose());
   Eigen::MatrixXd s = a_ * hinv_at_;
-  s.diagonal().array() += reg_ * (1.0 + (p_ > 0 ? s.diagonal().cwiseAbs().maxCoeff() : 0.0));
+  s.diagonal().array() += reg_ * (1.0 + s.diagonal().cwiseAbs().maxCoeff());
   sfac_.compute(s);
-  return p_ == 0 || sfac_.info() == Eigen::Success;
+  return sfac_.info() == Eigen::Success;
 }
 
 void DenseKkt::direct(const Vec& rx, const Vec& ry, const Vec& rz, Eigen::VectorXd& x, Eigen::VectorXd& y,

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "cone/cones.h"
-#include "cone/kkt.h"
+#include "cone/linear_system.h"
 #include "cone/problem.h"
 
 namespace cone {

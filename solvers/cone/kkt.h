@@ -14,33 +14,10 @@
 
 #include "cone/cones.h"
 #include "cone/ldl.h"
+#include "cone/linear_system.h"
 #include "cone/problem.h"
 
 namespace cone {
-
-// What the interior-point method needs of its linear systems: set the
-// scaling, then solve for any number of right-hand sides.
-class LinearSystem {
- public:
-  virtual ~LinearSystem() = default;
-  virtual bool analysed() const = 0;
-  // Sets the scaling blocks from `cones` and factors. Returns false on failure.
-  virtual bool factor(const Cones& cones) = 0;
-  // Solves for the right-hand side (rx, ry, rz); results in dx, dy, dz.
-  // Returns the final residual (infinity norm) after refinement.
-  virtual double solve(const std::vector<double>& rx, const std::vector<double>& ry, const std::vector<double>& rz,
-                       std::vector<double>& dx, std::vector<double>& dy, std::vector<double>& dz) = 0;
-  // One line for the solver log: size, fill, refinement.
-  virtual std::string summary() const = 0;
-};
-
-// The residual of the unexpanded Newton system for (x, y, z):
-//   ex = rx - A'y - G'z,  ey = ry - A x,  ez = rz - (G x - W'W z),
-// with W'W applied exactly; returns its infinity norm.
-double newton_residual(const Problem& problem, const Cones& cones, const std::vector<double>& x,
-                       const std::vector<double>& y, const std::vector<double>& z, const std::vector<double>& rx,
-                       const std::vector<double>& ry, const std::vector<double>& rz, std::vector<double>& ex,
-                       std::vector<double>& ey, std::vector<double>& ez);
 
 struct KktSettings {
   double static_reg = 1e-9;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cone/out_of_memory.h"
+
 extern "C" {
 #include <amd.h>
 #include <ldl.h>
@@ -57,8 +59,10 @@ bool LdlFactor::analyse(int n, const std::vector<int>& colptr, const std::vector
       symbolic();
     }
   }
-  li_.assign(static_cast<size_t>(lnz_total_), 0);
-  lx_.assign(static_cast<size_t>(lnz_total_), 0.0);
+  allocating("the factor of the linear system", static_cast<double>(lnz_total_) * 12.0, [&] {
+    li_.assign(static_cast<size_t>(lnz_total_), 0);
+    lx_.assign(static_cast<size_t>(lnz_total_), 0.0);
+  });
   d_.assign(static_cast<size_t>(n), 0.0);
   y_.assign(static_cast<size_t>(n), 0.0);
   pattern_.assign(static_cast<size_t>(n), 0);

@@ -1,10 +1,14 @@
 #include "cone/problem_io.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
+
+#include "cone/out_of_memory.h"
 
 namespace cone {
 namespace {
@@ -42,11 +46,23 @@ class Tokens {
     if (v < 0) fail("negative count");
     return v;
   }
+  // A count of items that follow, each taking at least `item_bytes` of text
+  // (its token and a separator), checked against what is left of the file
+  // before anything is allocated for them.
+  int count(const char* what, int item_bytes) {
+    const int v = count();
+    const double room = static_cast<double>(text_.size() - pos_) + 1.0;
+    if (static_cast<double>(v) * item_bytes > room)
+      fail(std::to_string(v) + " " + what + " cannot fit in the " + std::to_string(text_.size() - pos_) +
+           " bytes left in the file");
+    return v;
+  }
   double number() {
     std::string_view w = word();
     double v = 0;
     auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
     if (ec != std::errc() || p != w.data() + w.size()) fail("'" + std::string(w) + "' is not a number");
+    if (!std::isfinite(v)) fail("'" + std::string(w) + "' is not a finite number");
     return v;
   }
   bool at_end() {
@@ -76,7 +92,7 @@ void read_values(Tokens& t, std::vector<double>& out, int count) {
 
 SparseMatrix read_matrix(Tokens& t, const char* name, int rows, int cols) {
   t.expect(name);
-  int nnz = t.count();
+  int nnz = t.count("entries", 6);  // "r c v" and a separator
   std::vector<Triplet> entries(static_cast<size_t>(nnz));
   for (Triplet& e : entries) {
     e.row = t.integer();
@@ -125,6 +141,9 @@ std::string read_whole_file(const std::string& path) {
   File f(std::fopen(path.c_str(), "rb"));
   if (!f) throw std::runtime_error("cannot open " + path + " for reading");
   std::string text;
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (!ec) allocating("the text of " + path, static_cast<double>(size), [&] { text.reserve(size); });
   char buf[1 << 16];
   size_t got;
   while ((got = std::fread(buf, 1, sizeof buf, f.get())) > 0) text.append(buf, got);
@@ -158,16 +177,17 @@ Problem read_problem(const std::string& path) {
   Tokens t(path, read_whole_file(path));
   t.expect("cone-program");
   Problem P;
+  // Every variable, equality and cone row has its value of c, b or h below.
   t.expect("n");
-  P.n = t.count();
+  P.n = t.count("variables", 2);
   t.expect("p");
-  int p = t.count();
+  int p = t.count("equalities", 2);
   t.expect("m");
-  int m = t.count();
+  int m = t.count("cone rows", 2);
   t.expect("l");
   P.l = t.count();
   t.expect("soc");
-  P.soc.resize(static_cast<size_t>(t.count()));
+  P.soc.resize(static_cast<size_t>(t.count("cone sizes", 2)));
   for (int& q : P.soc) q = t.count();
   t.expect("c");
   read_values(t, P.c, P.n);

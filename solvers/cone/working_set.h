@@ -13,7 +13,8 @@
 // optimum has few variables off their lower bound. When the set would grow
 // past `max_set`, or a small problem ends in a numerical failure, or the
 // extended point fails its check, `solved` comes back false and the caller
-// solves the whole problem instead.
+// solves the whole problem instead. The units: working_set_members.h (the
+// set), first_set.h, compressed_problem.h, pricing.h, extend_solution.h.
 #pragma once
 #include "cone/ipm.h"
 #include "cone/problem.h"
@@ -40,7 +41,8 @@ Result solve_working_set(const Problem& problem, const ReducedForm& form, const 
                          const WorkingSetSettings& ws, bool& solved);
 
 // The whole engine as the solver program uses it: the working set when the
-// problem has the reduced shape and it settles the problem, else solve().
+// problem has the reduced shape and it settles the problem, else solve(). The
+// log says why the working set was not used or did not settle the problem.
 Result solve_any(const Problem& problem, const Settings& settings = {}, const WorkingSetSettings& ws = {});
 
 }  // namespace cone

@@ -99,4 +99,19 @@ TEST(ReducedForm, RefusesOtherShapesAndTheyAreSolvedWhole) {
   EXPECT_NEAR(r.primal_objective, -2.25 - 0.0, 1e-6);
 }
 
+// The log says why the working set was not used, for the wrapper's info file.
+TEST(ReducedForm, TheLogSaysWhyTheWorkingSetWasNotUsed) {
+  Problem other = base();
+  other.c[2] = 0.5;  // a dependent variable in the objective: not the reduced shape
+  const cone::Result refused = cone::solve_any(other);
+  EXPECT_NE(refused.log.find("working set not used: a dependent variable has an objective coefficient\n"),
+            std::string::npos)
+      << refused.log;
+  const cone::Result small = cone::solve_any(base());
+  ASSERT_EQ(small.status, cone::Status::kOptimal) << small.log;
+  EXPECT_NE(small.log.find("working set not used: 10 variables, equalities and cone rows are solved whole\n"),
+            std::string::npos)
+      << small.log;
+}
+
 }  // namespace

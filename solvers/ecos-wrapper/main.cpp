@@ -4,16 +4,31 @@
 // and the key records into INFO (cone/info_file.h), and the primal solution
 // and the duals of the equalities and of the cone rows into X, Y and Z, one
 // value per line. Exits 0 on an optimal solve, 1 on any other outcome that
-// was recorded in INFO, 2 when not even INFO could be written.
+// was recorded in INFO, 2 when not even INFO could be written. A problem that
+// cannot be read (a malformed or non-finite number, a count the file cannot
+// hold) or memory that cannot be allocated ends with status -7 and the reason
+// in INFO's log.
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string>
 
 #include "cone/info_file.h"
 #include "cone/ipm.h"
 #include "cone/problem_io.h"
 #include "cone/working_set.h"
+
+namespace {
+
+// Status -7 with the reason in the log.
+void fail(cone::InfoRecord& info, const std::string& why) {
+  info.status = cone::code(cone::Status::kUnknown);
+  info.log += "error: " + why + "\n";
+  std::fprintf(stderr, "ecos-wrapper.exe: %s\n", why.c_str());
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
@@ -23,8 +38,12 @@ int main(int argc, char** argv) {
   }
   const std::string input = argv[1], info_path = argv[2];
   cone::InfoRecord info;
+  // What the wrapper is doing, for a failed allocation outside the engine's named blocks.
+  std::string doing = "reading " + input;
   try {
     cone::Problem problem = cone::read_problem(input);
+    doing = "solving the problem of " + input + " (" + std::to_string(problem.n) + " variables, " +
+            std::to_string(problem.p()) + " equalities, " + std::to_string(problem.m()) + " cone rows)";
     char head[200];
     std::snprintf(head, sizeof head,
                   "TAVRO cone solver: %d variables, %d equalities, %d cone rows (%d linear, "
@@ -43,13 +62,14 @@ int main(int argc, char** argv) {
                   info.status, cone::describe(r.status).c_str(), r.message.c_str(), r.dual_objective, r.primal_residual,
                   r.dual_residual, r.gap, r.seconds);
     info.log += tail;
+    doing = "writing the solution";
     cone::write_vector(argv[3], r.x);
     cone::write_vector(argv[4], r.y);
     cone::write_vector(argv[5], r.z);
+  } catch (const std::bad_alloc&) {
+    fail(info, "could not allocate memory while " + doing);
   } catch (const std::exception& e) {
-    info.status = cone::code(cone::Status::kUnknown);
-    info.log += std::string("error: ") + e.what() + "\n";
-    std::fprintf(stderr, "ecos-wrapper.exe: %s\n", e.what());
+    fail(info, e.what());
   }
   info.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   try {

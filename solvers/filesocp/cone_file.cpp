@@ -1,7 +1,10 @@
 #include "filesocp/cone_file.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <new>
 #include <stdexcept>
 #include <string_view>
 
@@ -23,12 +26,30 @@ std::vector<std::string_view> fields(std::string_view line) {
   return out;
 }
 
+// Lines in the rest of the stream, then back to where it was: the records'
+// arrays are sized once, from the file itself.
+size_t count_lines(std::ifstream& in) {
+  const auto start = in.tellg();
+  size_t lines = 0;
+  char buf[1 << 16];
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+    const auto got = static_cast<size_t>(in.gcount());
+    for (size_t k = 0; k < got; ++k) lines += buf[k] == '\n';
+    if (!in) break;
+  }
+  in.clear();
+  in.seekg(start);
+  return lines + 1;
+}
+
 }  // namespace
 
 ConeRecords read_cone_file(const std::string& path, bool with_min) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot open the cone problem file " + path);
+  const size_t lines = count_lines(in);
   ConeRecords r;
+  r.reserve(lines, path);
   r.female.push_back(0);
   r.male.push_back(0);
   r.ebv.push_back(0.0);
@@ -65,15 +86,13 @@ ConeRecords read_cone_file(const std::string& path, bool with_min) {
       if (parent < 0 || parent >= index)
         fail("parent " + std::to_string(parent) + " of record " + std::to_string(index) +
              " is not numbered below its progeny");
-    double value = 0.0;
-    std::string text(f[3]);
-    try {
-      size_t used = 0;
-      value = std::stod(text, &used);
-      if (used != text.size()) throw std::invalid_argument(text);
-    } catch (const std::exception&) {
-      fail("EBV '" + text + "' is not a number");
-    }
+    const std::string text(f[3]);
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size())
+      fail("EBV '" + text + "' of record " + std::to_string(index) + " is not a number");
+    if (!std::isfinite(value))
+      fail("EBV '" + text + "' of record " + std::to_string(index) + " is not a finite number");
     r.female.push_back(static_cast<int>(mother));
     r.male.push_back(static_cast<int>(father));
     r.ebv.push_back(value);
@@ -82,6 +101,19 @@ ConeRecords read_cone_file(const std::string& path, bool with_min) {
   }
   if (in.bad()) throw std::runtime_error("cannot read the cone problem file " + path);
   return r;
+}
+
+void ConeRecords::reserve(size_t records, const std::string& path) {
+  try {
+    female.reserve(records + 1);
+    male.reserve(records + 1);
+    ebv.reserve(records + 1);
+    max.reserve(records + 1);
+    min.reserve(records + 1);
+  } catch (const std::bad_alloc&) {
+    throw OutOfMemory("the " + std::to_string(records) + " records of the cone problem file " + path,
+                      static_cast<double>(records + 1) * kBytesPerRecord);
+  }
 }
 
 }  // namespace filesocp

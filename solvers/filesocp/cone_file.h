@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "filesocp/out_of_memory.h"
+
 namespace filesocp {
 
 struct ConeRecords {
@@ -14,10 +16,14 @@ struct ConeRecords {
   std::vector<double> ebv;
   std::vector<long> max, min;  // min is 0 when the file has no minimum column
   int count() const { return static_cast<int>(ebv.size()) - 1; }
+  static constexpr double kBytesPerRecord = 2 * sizeof(int) + sizeof(double) + 2 * sizeof(long);
+  // Room for `records` records (index 0 included); OutOfMemory when there is none.
+  void reserve(size_t records, const std::string& path);
 };
 
 // Reads the file; `with_min` requires the sixth field. Throws
-// std::runtime_error naming the file, the line and the offending value.
+// std::runtime_error naming the file, the line and the offending value (an
+// EBV must be a finite number), and OutOfMemory when its records do not fit.
 ConeRecords read_cone_file(const std::string& path, bool with_min);
 
 }  // namespace filesocp

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <new>
 
-#include "filesocp/inbreeding.h"
+#include "filesocp/out_of_memory.h"
+#include "pedigree/inbreed1.h"
 
 namespace filesocp {
 
@@ -27,7 +30,24 @@ std::string obvious_infeasibility(const ConeRecords& r, long nx) {
   return {};
 }
 
-Formulation formulate(const ConeRecords& r, long nx, double limit_c) {
+namespace {
+
+// 1 + inbreeding of the contributors (position k of `rows` at fx[k + 1]), by
+// the selection program's own procedure on the contributors' pedigree alone.
+std::vector<double> contributor_fx(const ConeRecords& r, const std::vector<int>& rows, const std::vector<int>& row_of) {
+  const auto n = static_cast<int32_t>(rows.size());
+  std::vector<int32_t> male(rows.size() + 1, 0), female(rows.size() + 1, 0);
+  for (int32_t k = 1; k <= n; ++k) {
+    const int i = rows[static_cast<size_t>(k - 1)];
+    female[k] = row_of[r.female[i]];
+    male[k] = row_of[r.male[i]];
+  }
+  std::vector<double> fx(rows.size() + 1, 0.0);
+  pedigree::inbreed_rows(n, n, male.data(), female.data(), fx.data());
+  return fx;
+}
+
+Formulation build(const ConeRecords& r, long nx, double limit_c) {
   const int nt = r.count();
   Formulation f;
   std::vector<char> needed(static_cast<size_t>(nt) + 1, 0);
@@ -48,10 +68,23 @@ Formulation formulate(const ConeRecords& r, long nx, double limit_c) {
   }
   const int nc = static_cast<int>(f.candidates.size());
   int ng = 0;
+  std::vector<int> rows, row_of(static_cast<size_t>(nt) + 1, 0);
   for (int i = 1; i <= nt; ++i)
-    if (needed[i]) gindex[i] = nc + ng++;
+    if (needed[i]) {
+      gindex[i] = nc + ng++;
+      rows.push_back(i);
+      row_of[i] = ng;
+    }
   f.contributors = ng;
-  const std::vector<double> fx = fx_values(r.female, r.male, needed);
+  const std::vector<double> fx = contributor_fx(r, rows, row_of);
+  // The group coancestry c'Ac/2 never exceeds half the largest diagonal
+  // element of A among the candidates. A limit at or above that cannot bind;
+  // taken as it is (C = 1e300) it would put a number of that size into the
+  // cone and break the solver's scaling, so twice the bound stands for it.
+  double largest_fx = 0.0;
+  for (int i : f.candidates) largest_fx = std::max(largest_fx, fx[row_of[i]]);
+  f.limit_binds = limit_c < largest_fx / 2.0;
+  if (!f.limit_binds) limit_c = largest_fx;
 
   cone::Problem& P = f.problem;
   const double dnx = static_cast<double>(nx);
@@ -90,12 +123,25 @@ Formulation formulate(const ConeRecords& r, long nx, double limit_c) {
   P.h[P.l] = dnx * std::sqrt(2.0 * limit_c);
   for (int i = 1; i <= nt; ++i) {
     if (gindex[i] < 0) continue;
-    const double d = mendelian_factor(fx, r.female[i], r.male[i]);
+    const double d = 1.0 - 0.25 * (fx[row_of[r.female[i]]] + fx[row_of[r.male[i]]]);
     g.push_back({P.l + 1 + gindex[i] - nc, gindex[i], -std::sqrt(d)});
   }
   P.G = cone::from_triplets(P.l + 1 + ng, P.n, std::move(g));
   P.soc = {1 + ng};
   return f;
+}
+
+}  // namespace
+
+Formulation formulate(const ConeRecords& r, long nx, double limit_c) {
+  try {
+    return build(r, nx, limit_c);
+  } catch (const std::bad_alloc&) {
+    // Every record may be a candidate and a contributor: two variables, five
+    // equality and three cone entries, and their rows.
+    throw OutOfMemory("the conic program of " + std::to_string(r.count()) + " records",
+                      static_cast<double>(r.count()) * 400.0);
+  }
 }
 
 std::vector<double> shares(const Formulation& f, const ConeRecords& r, const std::vector<double>& x) {

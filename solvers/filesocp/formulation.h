@@ -18,11 +18,15 @@ struct Formulation {
   cone::Problem problem;
   std::vector<int> candidates;  // record number of each share variable, in order
   int contributors = 0;         // records with a contribution variable g
+  bool limit_binds = true;      // false: C is at or above half the candidates' largest 1 + F
 };
 
 // Empty when the bounds admit a solution on their face; otherwise why not.
 std::string obvious_infeasibility(const ConeRecords& records, long nx);
 
+// Inbreeding comes from the pedigree procedure of the selection program. A
+// limit that can never bind is replaced by one of the problem's own scale.
+// Throws OutOfMemory when the program does not fit.
 Formulation formulate(const ConeRecords& records, long nx, double limit_c);
 
 // Shares per record (index 0..NT, 0 for non-candidates) from the solver's x,

@@ -3,11 +3,12 @@
 #pragma once
 #include <cmath>
 #include <cstdio>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "filesocp/formulation.h"
+#include "simpop/simpop.h"
+#include "support/tabular_relationship.h"
 
 namespace filesocp_testing {
 
@@ -25,31 +26,26 @@ struct Pedigree {
   }
 };
 
-// Founders, then generations whose parents come from the two latest ones
-// (with some selfing and unknown parents); the last `candidates` records
-// are candidates with maxima in 1..max_copies.
-inline Pedigree simulate(int records, int candidates, unsigned seed, long max_copies = 4) {
-  std::mt19937 rng(seed);
+// A population of the simulator shared by the tests and benchmarks, the last
+// `candidates` records its candidates (maxima 1..max_copies); values rounded
+// to the 6 decimals that the cone problem file carries. Eight breeding groups,
+// founders and one generation before the candidates: candidates are related
+// within their group, so that a group coancestry of a few per cent can be met
+// and the tests' limits range from infeasible through binding to loose.
+inline Pedigree simulate(int records, int candidates, unsigned seed, int max_copies = 4) {
+  simpop::Options o;
+  o.records = records;
+  o.candidates = candidates;
+  o.seed = seed;
+  o.max_copies = max_copies;
+  o.lines = 8;
+  o.founders = (records - candidates) / 2;
+  o.generation = records - candidates - o.founders;
+  const simpop::Population pop = simpop::simulate(o);
   Pedigree p;
-  const int founders = std::max(4, records / 10);
-  std::normal_distribution<double> noise(0.0, 1.0);
-  std::vector<double> bv(static_cast<size_t>(records) + 1, 0.0);
-  for (int i = 1; i <= records; ++i) {
-    int f = 0, m = 0;
-    if (i > founders) {
-      const int lo = std::max(1, i - 4 * founders);
-      std::uniform_int_distribution<int> pick(lo, i - 1);
-      f = pick(rng);
-      m = rng() % 20 == 0 ? f : pick(rng);
-      if (rng() % 25 == 0) m = 0;
-      bv[i] = 0.5 * (bv[f] + bv[m]) + 0.7 * noise(rng);
-    } else {
-      bv[i] = noise(rng);
-    }
-    long mx = i > records - candidates ? 1 + static_cast<long>(rng() % max_copies) : 0;
-    // Values as the cone problem file carries them (6 decimals).
-    p.add(f, m, std::round((bv[i] + 0.5 * noise(rng)) * 1e6) / 1e6, mx);
-  }
+  for (size_t k = 0; k < pop.records.size(); ++k)
+    p.add(pop.mother_number[k], pop.father_number[k], std::round(static_cast<double>(pop.records[k].value) * 1e6) / 1e6,
+          static_cast<long>(pop.records[k].maximum));
   return p;
 }
 
@@ -67,19 +63,7 @@ inline std::string cone_file_text(const Pedigree& p, bool with_min) {
 
 // Dense numerator relationship matrix, records 1..n (row/column 0 unused).
 inline std::vector<std::vector<double>> tabular(const Pedigree& p) {
-  const int n = p.count();
-  std::vector<std::vector<double>> a(static_cast<size_t>(n) + 1, std::vector<double>(static_cast<size_t>(n) + 1, 0.0));
-  for (int i = 1; i <= n; ++i) {
-    const int f = p.female[i], m = p.male[i];
-    for (int j = 1; j < i; ++j) {
-      double v = 0.0;
-      if (f > 0) v += 0.5 * a[j][f];
-      if (m > 0) v += 0.5 * a[j][m];
-      a[i][j] = a[j][i] = v;
-    }
-    a[i][i] = 1.0 + (f > 0 && m > 0 ? 0.5 * a[f][m] : 0.0);
-  }
-  return a;
+  return testing_support::tabular_relationship(p.female, p.male);
 }
 
 // Group coancestry c'Ac/2 of shares of nx.

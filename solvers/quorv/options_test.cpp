@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "support/temp_dir.h"
+
 namespace quorv {
 namespace {
 
@@ -26,6 +30,43 @@ TEST(Options, RejectsBadSwitches) {
   for (auto args :
        std::vector<std::vector<std::string>>{{}, {"f", "-t"}, {"f", "-t", "ten"}, {"f", "-g", "-1"}, {"f", "-q", "1"}})
     EXPECT_THROW(parse_options(args), OptionsError);
+}
+
+// Each message names the switch or value at fault and how switches are written.
+TEST(Options, BadSwitchMessagesSayWhatIsWrongAndHowToWriteIt) {
+  const std::string use = "; use -t seconds, -n nodes, -g percent";
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"f", "-x", "5"}, "unknown switch -x" + use},
+      {{"f", "-t", "abc"}, "switch -t needs a number of 0 or more, not \"abc\"" + use},
+      {{"f", "-g", "-1"}, "switch -g needs a number of 0 or more, not \"-1\"" + use},
+      {{"f", "-n", "inf"}, "switch -n needs a number of 0 or more, not \"inf\"" + use},
+      {{"f", "-n"}, "switch -n needs a value" + use},
+      {{"f", "600"}, "unknown switch 600" + use},
+  };
+  for (const auto& [args, message] : cases) {
+    try {
+      parse_options(args);
+      ADD_FAILURE() << "accepted " << args[1];
+    } catch (const OptionsError& e) {
+      EXPECT_EQ(e.what(), message);
+    }
+  }
+}
+
+// Writing the solution would destroy the problem: the same name, or a link.
+TEST(Options, RefusesASolutionFileThatIsTheProblemFile) {
+  testing_support::TempDir dir;
+  const std::string problem = dir.write("y_in.txt", "# c\n");
+  EXPECT_NO_THROW(parse_options({problem}));
+  std::filesystem::create_symlink(problem, dir.file("y_in.sol"));
+  for (const std::string& name : {problem, dir.file("x.sol")}) {
+    try {
+      parse_options({name, "-t", "60"});
+      ADD_FAILURE() << "accepted " << name;
+    } catch (const OptionsError& e) {
+      EXPECT_NE(std::string(e.what()).find("is the problem file " + name + " itself"), std::string::npos) << e.what();
+    }
+  }
 }
 
 }  // namespace

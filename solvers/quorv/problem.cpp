@@ -1,9 +1,15 @@
 #include "quorv/problem.h"
 
+#include <sys/sysinfo.h>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <iterator>
+#include <limits>
 #include <string_view>
 
 namespace quorv {
@@ -25,6 +31,8 @@ class Lines {
     ++number_;
     return true;
   }
+  // Where the next line begins.
+  size_t offset() const { return pos_; }
   // Looks at the next line without taking it.
   bool peek(std::string_view& line) const {
     Lines copy = *this;
@@ -69,18 +77,74 @@ bool to_real(std::string_view t, double& out) {
   return r.ec == std::errc() && r.ptr == t.data() + t.size();
 }
 
-// A candidate or matrix line begins with an integer and a number; a
-// continuation line of a family label holds only text.
-bool is_number_line(std::string_view line) {
-  std::string_view rest = line, t;
-  int64_t i = 0;
-  double d = 0;
-  return next_token(rest, t) && to_int(t, i) && next_token(rest, t) && to_real(t, d);
+// The selection program writes a numbered line (candidate or matrix) with
+// its first number right-aligned in 12 characters and a blank after it.
+bool has_number_layout(std::string_view line) {
+  constexpr size_t kField = 12;
+  if (line.size() <= kField || line[kField] != ' ') return false;
+  size_t k = 0;
+  while (k < kField && line[k] == ' ') ++k;
+  if (k < kField && line[k] == '-') ++k;
+  if (k == kField) return false;
+  for (; k < kField; ++k)
+    if (line[k] < '0' || line[k] > '9') return false;
+  return true;
+}
+
+// The selection program moves a family label that does not fit behind the
+// numbers to the next line, and breaks one that fills a line of 80
+// characters: a continuation can follow only a line that holds no label or
+// is full. It begins with one blank and may hold anything after it, numbers
+// included, but never the numbered layout.
+constexpr size_t kFullLine = 80;
+bool is_label_line(std::string_view line, bool label_open) {
+  return label_open && !line.empty() && line.front() == ' ' && !has_number_layout(line);
+}
+
+size_t lines_in(std::string_view text) {
+  if (text.empty()) return 0;
+  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + (text.back() == '\n' ? 0 : 1);
+}
+
+// The candidates' block, taken only when it can fit.
+Eigen::MatrixXd candidate_block(int n, double memory_bytes) {
+  const double bytes = double(n) * double(n) * sizeof(double);
+  const std::string what = "the " + std::to_string(n) + " x " + std::to_string(n) +
+                           " relationship matrix of the candidates (" + byte_text(bytes) + ")";
+  if (bytes > memory_bytes)
+    throw MemoryError("cannot allocate " + what + ": this machine has " + byte_text(memory_bytes) +
+                      " of memory and swap");
+  try {
+    return Eigen::MatrixXd::Zero(n, n);
+  } catch (const std::bad_alloc&) {
+    throw MemoryError("cannot allocate " + what + ": out of memory");
+  }
 }
 
 }  // namespace
 
-Problem parse_problem(const std::string& text, const std::string& name) {
+double machine_memory_bytes() {
+  struct sysinfo info {};
+  if (sysinfo(&info) != 0) return std::numeric_limits<double>::infinity();
+  return (double(info.totalram) + double(info.totalswap)) * double(info.mem_unit);
+}
+
+std::string byte_text(double bytes) {
+  const char* units[] = {"bytes", "kB", "MB", "GB", "TB", "PB", "EB"};
+  size_t u = 0;
+  while (bytes >= 1000 && u + 1 < std::size(units)) {
+    bytes /= 1000;
+    ++u;
+  }
+  char buf[48];
+  if (u == 0)
+    std::snprintf(buf, sizeof buf, "%.0f %s", bytes, units[u]);
+  else
+    std::snprintf(buf, sizeof buf, "%.*f %s", bytes < 10 ? 1 : 0, bytes, units[u]);
+  return buf;
+}
+
+Problem parse_problem(const std::string& text, const std::string& name, double memory_bytes) {
   Lines lines(text, name);
   std::string_view line, rest, t;
   if (!lines.next(line)) lines.fail_at_end("missing comment line");
@@ -96,17 +160,27 @@ Problem parse_problem(const std::string& text, const std::string& name) {
       !to_real(t, c) || !next_token(rest, t) || !to_int(t, ncand))
     lines.fail("counts line needs NT NX C NCAND", line);
   if (nt < 1 || nt > INT32_MAX) lines.fail("NT must be at least 1", line);
+  // Every record has at least its diagonal line, so NT cannot exceed the
+  // file's size; checked before the per-record table is taken.
+  if (static_cast<uint64_t>(nt) > text.size())
+    lines.fail(
+        "NT of " + std::to_string(nt) + " records cannot fit in a file of " + std::to_string(text.size()) + " bytes",
+        line);
   if (nx < 1 || nx > INT32_MAX) lines.fail("NX must be at least 1", line);
   if (ncand < 0 || ncand > nt) lines.fail("NCAND must lie between 0 and NT", line);
-  if (!(c >= 0)) lines.fail("the coancestry limit C must not be negative", line);
+  if (!std::isfinite(c)) lines.fail("the coancestry limit C must be a finite number", line);
+  if (!(c > 0)) lines.fail("the coancestry limit C must be above 0", line);
   p.nt = static_cast<int32_t>(nt);
   p.nx = static_cast<int32_t>(nx);
   p.c = c;
+  if (!std::isfinite(p.limit())) lines.fail("the coancestry limit C is too large: 2 C NX^2 overflows", line);
 
   // Candidate index of each record, -1 for records that may not be chosen.
   std::vector<int32_t> slot(static_cast<size_t>(nt) + 1, -1);
-  p.record.reserve(static_cast<size_t>(ncand));
-  p.value.reserve(static_cast<size_t>(ncand));
+  // A count from the file reserves no more than the file has lines for.
+  const size_t room = std::min(static_cast<size_t>(ncand), lines_in(std::string_view(text).substr(lines.offset())));
+  p.record.reserve(room);
+  p.value.reserve(room);
   for (int64_t k = 0; k < ncand; ++k) {
     if (!lines.next(line)) lines.fail_at_end("missing candidate line " + std::to_string(k + 1));
     rest = line;
@@ -114,18 +188,28 @@ Problem parse_problem(const std::string& text, const std::string& name) {
     double v = 0;
     if (!next_token(rest, t) || !to_int(t, rec)) lines.fail("candidate line needs a record number", line);
     if (!next_token(rest, t) || !to_real(t, v)) lines.fail("candidate line needs a value", line);
+    if (!std::isfinite(v)) lines.fail("candidate value is not a finite number", line);
+    if (std::abs(v) > std::numeric_limits<float>::max())
+      lines.fail("candidate value lies outside the single-precision range", line);
     if (rec < 1 || rec > nt) lines.fail("candidate record number outside 1..NT", line);
     if (slot[static_cast<size_t>(rec)] >= 0) lines.fail("candidate listed twice", line);
     slot[static_cast<size_t>(rec)] = static_cast<int32_t>(p.record.size());
     p.record.push_back(static_cast<int32_t>(rec));
     p.value.push_back(v);
-    // The label may go on over lines of text only; skip them.
+    bool label_open = rest.find_first_not_of(" \t") == std::string_view::npos || line.size() >= kFullLine;
     std::string_view after;
-    while (lines.peek(after) && !after.empty() && after.front() == ' ' && !is_number_line(after)) lines.next(after);
+    while (lines.peek(after) && is_label_line(after, label_open)) {
+      lines.next(after);
+      label_open = after.size() >= kFullLine;
+    }
   }
 
   const int n = p.n();
-  p.a = Eigen::MatrixXd::Zero(n, n);
+  p.a = candidate_block(n, memory_bytes);
+  // Elements so large that x'Ax over NX^2 pairs, or a sum of squares over a
+  // row, overflows cannot be computed with.
+  const double most = std::numeric_limits<double>::max();
+  const double largest_element = std::min(most / (double(nx) * double(nx)), std::sqrt(most / std::max(n, 1)));
   std::vector<char> has_diagonal(static_cast<size_t>(n), 0);
   while (lines.next(line)) {
     rest = line;
@@ -136,6 +220,8 @@ Problem parse_problem(const std::string& text, const std::string& name) {
       lines.fail("matrix line needs I J A(I,J)", line);
     if (i < 1 || i > nt || j < 1 || j > nt) lines.fail("matrix index outside 1..NT", line);
     if (!std::isfinite(aij)) lines.fail("matrix element is not a finite number", line);
+    if (std::abs(aij) > largest_element)
+      lines.fail("matrix element is too large: sums of its products would overflow", line);
     const int32_t si = slot[static_cast<size_t>(i)], sj = slot[static_cast<size_t>(j)];
     if (si < 0 || sj < 0) continue;  // relationships of non-candidates do not enter the problem
     p.a(si, sj) = aij;
@@ -150,11 +236,32 @@ Problem parse_problem(const std::string& text, const std::string& name) {
 }
 
 Problem read_problem(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) throw ProblemError(path + ": a folder, not a problem file");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw ProblemError(path + ": cannot open the problem file");
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  return parse_problem(buffer.str(), path);
+  std::string text;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  auto too_large = [&] {
+    return MemoryError(size >= 0 ? "cannot allocate " + byte_text(double(size)) + " to hold the problem file " + path
+                                 : "cannot hold the problem file " + path + " in memory");
+  };
+  try {
+    if (size >= 0) {
+      text.resize(static_cast<size_t>(size));
+      in.read(text.data(), size);
+    } else {  // not a regular file: read what comes
+      text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+  } catch (const std::bad_alloc&) {
+    throw too_large();
+  } catch (const std::length_error&) {
+    throw too_large();
+  }
+  if (in.bad() || (size >= 0 && in.gcount() != size)) throw ProblemError(path + ": cannot read the problem file");
+  return parse_problem(text, path);
 }
 
 }  // namespace quorv

@@ -6,6 +6,12 @@
 namespace quorv {
 
 std::string status_text(const SearchResult& r, const Limits& limits) {
+  if (!r.matrix_psd) {
+    const char* reason = r.stop == Stop::TimeLimit   ? "Time limit"
+                         : r.stop == Stop::NodeLimit ? "Node limit"
+                                                     : "Search ended";
+    return std::string(reason) + ", gap not proven (A not positive semidefinite)";
+  }
   const char* head = "Optimal within gap";
   if (r.gap > limits.gap_percent / 100.0) {
     if (r.stop == Stop::TimeLimit)
@@ -37,6 +43,10 @@ bool write_solution(const std::string& path, const Problem& p, const SearchResul
   return static_cast<bool>(out);
 }
 
-void write_empty(const std::string& path) { std::ofstream out(path, std::ios::trunc); }
+bool write_empty(const std::string& path) {
+  std::ofstream out(path, std::ios::trunc);
+  out.close();
+  return static_cast<bool>(out);
+}
 
 }  // namespace quorv

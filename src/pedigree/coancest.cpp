@@ -66,7 +66,7 @@ void COANCEST(int32_t n, double& avgc, double& selc, double& paic) {
   INBREED1(ix, static_cast<int32_t>(work));
 
   // AA(k,l) at aa[(k-1)*n + (l-1)], BB(k) at bb[k].
-  std::vector<double> aa(un * un, 0.0);
+  std::vector<double> aa = storage::fresh_elements<double>("AA (coancestry work)", static_cast<int64_t>(un * un));
   std::vector<double> bb(un + 1, 0.0);
   auto AA = [&](int32_t r, int32_t c) -> double& {
     return aa[static_cast<size_t>(r - 1) * un + static_cast<size_t>(c - 1)];

@@ -24,27 +24,21 @@ void check_parents(int32_t i, int32_t s, int32_t d) {
 
 }  // namespace
 
-void INBREED1(int32_t n, int32_t m) {
+void inbreed_rows(int32_t n, int32_t m, int32_t* male, int32_t* female, double* fx) {
   // Work arrays 1..m, cleared once: each trace leaves the entries it touched
   // at zero again.
   const size_t size = static_cast<size_t>(m > 0 ? m : 0) + 1;
-  std::vector<double> ddd_v(size), lll_v(size);
-  std::vector<int32_t> point_v(size);
+  std::vector<double> ddd_v = storage::fresh_elements<double>("DDD (inbreeding work)", size);
+  std::vector<double> lll_v = storage::fresh_elements<double>("LLL (inbreeding work)", size);
+  std::vector<int32_t> point_v = storage::fresh_elements<int32_t>("POINT (inbreeding work)", size);
   double* ddd = ddd_v.data();
   double* lll = lll_v.data();
   int32_t* point = point_v.data();
 
-  storage::FX(0) = 0.0;
+  fx[0] = 0.0;
   if (n < 1) return;
   if (n > m)
     throw textio::TextError("inbreeding: " + std::to_string(n) + " rows exceed the work size " + std::to_string(m));
-  // Range-checked once; the loops use the raw rows (row i at p[i]).
-  storage::MALE(n);
-  storage::FEMALE(n);
-  storage::FX(n);
-  int32_t* male = storage::MALE.data() - storage::MALE.lo();
-  int32_t* female = storage::FEMALE.data() - storage::FEMALE.lo();
-  double* fx = storage::FX.data() - storage::FX.lo();
 
   for (int32_t i = 1; i <= n; ++i) {
     const int32_t s = male[i];
@@ -94,6 +88,17 @@ void INBREED1(int32_t n, int32_t m) {
     }
     if (fx[i] > 2.0) fx[i] = 2.0;
   }
+}
+
+void INBREED1(int32_t n, int32_t m) {
+  if (n >= 1) {
+    // Range-checked once; the procedure uses the raw rows (row i at p[i]).
+    storage::MALE(n);
+    storage::FEMALE(n);
+    storage::FX(n);
+  }
+  inbreed_rows(n, m, storage::MALE.data() - storage::MALE.lo(), storage::FEMALE.data() - storage::FEMALE.lo(),
+               storage::FX.data() - storage::FX.lo());
 }
 
 }  // namespace pedigree

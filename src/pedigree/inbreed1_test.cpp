@@ -7,6 +7,7 @@
 
 #include "pedigree/amatrix.h"
 #include "pedigree_fixture.h"
+#include "support/tabular_relationship.h"
 #include "textio/text_error.h"
 
 namespace {
@@ -159,5 +160,28 @@ TEST_P(Inbreed1Random, EqualsTheDiagonalOfA) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Inbreed1Random, ::testing::Values(1u, 5u, 9u, 23u, 101u));
+
+// The plain-array form, as filesocp.exe uses it, on a pedigree held outside
+// the shared storage: 1 + F is the tabular diagonal and MALE gets the larger parent.
+TEST_F(Inbreed1, PlainArraysGiveTheDiagonalOfTheTabularMatrix) {
+  const Parents p = simulated(300, 60, 7);
+  const auto n = static_cast<int32_t>(p.size());
+  std::vector<int32_t> mother{0}, father{0};
+  for (const auto& [d, s] : p) {
+    mother.push_back(d);
+    father.push_back(s);
+  }
+  const auto a = testing_support::tabular_relationship(mother, father);
+  std::vector<int32_t> male = father, female = mother;
+  std::vector<double> fx(male.size(), 0.0);
+  fx[0] = 3.0;
+  pedigree::inbreed_rows(n, n, male.data(), female.data(), fx.data());
+  EXPECT_EQ(fx[0], 0.0);
+  for (int32_t i = 1; i <= n; ++i) {
+    EXPECT_NEAR(fx[i], a[i][i], 1e-12) << "record " << i;
+    EXPECT_EQ(male[i], std::max(mother[i], father[i])) << "record " << i;
+    EXPECT_EQ(female[i], std::min(mother[i], father[i])) << "record " << i;
+  }
+}
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "support/captured_console.h"
 #include "textio/free_read.h"
 #include "textio/text_error.h"
@@ -46,6 +48,21 @@ TEST(Console, NoEscapeSequencesWhenOutputIsNoTerminal) {
   con.clear();
   con.show_cursor();
   EXPECT_EQ(cc.screen(), "");
+}
+
+TEST(Console, TheTerminalsTitleIsSavedBeforeTheWindowsIsSetAndPutBackOnClosing) {
+  std::istringstream in;
+  std::ostringstream out;
+  Console& con = Console::get();
+  con.attach(in, out, true);
+  con.open("TAVRO 2.0 (2018-05-25)");
+  con.prompt("Click ENTER to terminate...");
+  con.close();
+  con.close();
+  con.attach_standard();
+  EXPECT_EQ(out.str(),
+            "\033[22;0t\033]0;TAVRO 2.0 (2018-05-25)\a"
+            "Click ENTER to terminate...\n\033[23;0t");
 }
 
 }  // namespace

@@ -12,15 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "textio/text.h"
+
 namespace platform {
-namespace {
-
-std::string without_trailing_blanks(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
-}
-
-}  // namespace
 
 std::string current_directory() {
   std::vector<char> buf(4096);
@@ -32,7 +26,7 @@ std::string current_directory() {
 }
 
 std::string absolute_path(std::string_view name_in) {
-  const std::string name = without_trailing_blanks(name_in);
+  const std::string name = textio::rtrim(name_in);
   std::filesystem::path p(name);
   if (p.is_relative()) {
     const std::string cwd = current_directory();
@@ -43,7 +37,7 @@ std::string absolute_path(std::string_view name_in) {
 }
 
 PathParts split_path(std::string_view path_in) {
-  const std::string path = without_trailing_blanks(path_in);
+  const std::string path = textio::rtrim(path_in);
   PathParts parts;
   const size_t slash = path.rfind(kSeparator);
   std::string last = path;
@@ -62,7 +56,7 @@ PathParts split_path(std::string_view path_in) {
 }
 
 int delete_file(std::string_view name_in) {
-  const std::string name = without_trailing_blanks(name_in);
+  const std::string name = textio::rtrim(name_in);
   if (name.empty()) return 0;
   struct stat st {};
   // Only a regular file: a folder or anything else of that name stays.

@@ -28,7 +28,7 @@ void write_banner(platform::Console& con) {
   con.line();
 }
 
-int MAIN__(platform::Console& con) {
+int MAIN(platform::Console& con) {
   storage::NARGS = platform::argument_count();
   con.open("TAVRO 2.0 (2018-05-25)");
   // Colours, exit behaviour, geometry, focus and tiling belong to a windowed
@@ -43,6 +43,7 @@ int MAIN__(platform::Console& con) {
   } else {
     con.show_cursor();
     con.clear();
+    con.start_dialogue();
   }
   return tavro::TAVRO(con);
 }

@@ -13,6 +13,8 @@ namespace startup {
 // "About TAVRO ..." command.
 void trim_menu_bar(platform::MenuBar& bar);
 void write_banner(platform::Console& con);
-int MAIN__(platform::Console& con);
+// The main program. (Its traditional name ends in two underscores, a name
+// C++ reserves.)
+int MAIN(platform::Console& con);
 
 }  // namespace startup

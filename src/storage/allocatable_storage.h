@@ -37,8 +37,18 @@ int32_t pedigree_capacity(int32_t nt, int32_t nx);
 
 // The storage set-up: sets MAXN from NT and NX; allocates INDID, FEMALEID,
 // FEMALE, MALEID, MALE, FX, EBV, MINC, MAXC, PROPORTION, FREQ and FAMILY;
-// FX(0..MAXN) = 0.0.
+// FX(0..MAXN) = 0.0. It is the two steps below, one after the other.
 void storage_setup(int32_t nt, int32_t nx);
+
+// Its first step, the arrays of one element per record (1..NT): INDID,
+// FEMALEID, MALEID, EBV, MINC, MAXC, PROPORTION, FREQ and FAMILY.
+void record_storage(int32_t nt);
+
+// Its second step, the pedigree rows: MAXN from NT and NX; FEMALE and MALE
+// (1..MAXN) and FX (0..MAXN, all 0.0). MAXN grows with the square of NX, so
+// the data file's reader takes this step only once it knows that the census
+// size fits the candidates.
+void pedigree_storage(int32_t nt, int32_t nx);
 
 // Makes room for pedigree rows up to `rows` (FEMALE, MALE, FX grow, MAXN
 // follows), for more pseudo-offspring than MAXN leaves room for.

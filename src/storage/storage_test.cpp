@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+#include <string>
+
 #include "storage/allocatable_storage.h"
 
 namespace storage {
@@ -60,6 +64,38 @@ TEST(Storage, GrowingThePedigreeKeepsRows) {
   EXPECT_EQ(FX(3), 1.25);
   EXPECT_EQ(FX(168), 0.0);
   release_all();
+}
+
+// An allocation that cannot be had ends the program with a message naming
+// the array, its elements and their bytes, before anything is allocated: the
+// counts here are beyond any machine's memory, or beyond 64 bits of bytes.
+TEST(Storage, AllocationBeyondReachNamesTheArrayAndItsSize) {
+  struct Case {
+    const char* name;
+    std::function<void()> allocate;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"matrix beyond memory", [] { A.allocate(1 << 25); },
+       "insufficient memory to allocate array A: 1125899906842624 elements of 8 bytes, 9007199.3 GB"},
+      {"matrix beyond 64 bits", [] { A.allocate(std::numeric_limits<int32_t>::max()); },
+       "array size calculation overflows: array A of 4611686014132420609 elements of 8 bytes"},
+      {"work array beyond memory", [] { fresh_elements<std::string>("IDS", int64_t{1} << 40); },
+       "insufficient memory to allocate array IDS: 1099511627776 elements of 32 bytes, 35184.4 GB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    release_all();
+    try {
+      c.allocate();
+      ADD_FAILURE() << "allocated";
+    } catch (const textio::TextError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+    EXPECT_FALSE(A.allocated());
+  }
+  EXPECT_TRUE(within_reach(uint64_t{1} << 20));
+  EXPECT_FALSE(within_reach(uint64_t{1} << 60));
 }
 
 }  // namespace

@@ -89,6 +89,8 @@ std::vector<ReadCase> read_cases() {
       "2\n"
       "      0 : output as txt = 0, output as csv = 1\n"
       "      1 : clean up work files = 1, else = 0\n";
+  // As a Windows editor saves it: a UTF-8 byte-order mark before line 1.
+  static const std::string with_mark = "\xEF\xBB\xBF" + written_equal;
   static const std::string crlf = [] {
     std::string s;
     for (char ch : written_equal) {
@@ -102,6 +104,8 @@ std::vector<ReadCase> read_cases() {
        settings("data/ped.txt", 0, "/opt/solvers/", 1, 25, 0.05, 0, 0, " -t 3600 -n 500 -g 0.500000000000000", 1, 0)},
       {"written_unequal", written_unequal.c_str(),
        settings("/runs/orchard.csv", 1, "/opt/socp/", 0, 120, 0.016667, 1, 2, "", 0, 1)},
+      {"with_a_byte_order_mark", with_mark.c_str(),
+       settings("data/ped.txt", 0, "/opt/solvers/", 1, 25, 0.05, 0, 0, " -t 3600 -n 500 -g 0.500000000000000", 1, 0)},
       {"written_on_windows", crlf.c_str(),
        settings("data/ped.txt", 0, "/opt/solvers/", 1, 25, 0.05, 0, 0, " -t 3600 -n 500 -g 0.500000000000000", 1, 0)},
       // Values alone, separators of every kind, empty comment lines; the
@@ -156,6 +160,37 @@ TEST(CommandFileRead, FaultyFilesEndWithTheTextLayersErrorNamingTheFile) {
       ADD_FAILURE() << "no error";
     } catch (const textio::TextError& e) {
       EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    }
+  }
+}
+
+// An end of file names the line that is missing: line 1 of an empty file.
+TEST(CommandFileRead, EndOfFileNamesTheMissingLine) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"empty", "", "end of file while reading a line (file \"%\", line 1)"},
+      // The mark is dropped, so line 1 is an empty data-file name.
+      {"only_a_byte_order_mark", "\xEF\xBB\xBF", "end of file while reading a 16-bit integer (file \"%\", line 2)"},
+      {"ends_after_line_5", "ped.txt\n0\n#\n/s/\n1\n",
+       "end of file while reading a 32-bit integer (file \"%\", line 6)"},
+      {"ends_after_line_11", "ped.txt\n0\n#\n/s/\n1\n30\n0.02\n0\n#\n\n1\n",
+       "end of file while reading a 16-bit integer (file \"%\", line 12)"},
+  };
+  TempDir tmp;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = tmp.write(std::string(c.name) + ".cmd", c.text);
+    std::string message = c.message;
+    message.replace(message.find('%'), 1, path);
+    try {
+      read_command_file(path);
+      ADD_FAILURE() << "no error";
+    } catch (const textio::TextError& e) {
+      EXPECT_EQ(e.what(), message);
     }
   }
 }
@@ -360,6 +395,9 @@ TEST(CommandFileRoundTrip, EverySettingComesBackAndCKeepsFiveDigits) {
       {settings("ped.txt", 0, "/s/", 1, 10, 0.0125, 0, 0, " -g 5.000000000000000E-002", 0, 0), 0.0125},
       {settings("ped.txt", 0, "/s/", 1, 10, 0.05, 0, 0, "", 1, 1), 0.05},
       {settings("a b/ped", 1, "/s/", 1, 10, 0.1, 0, 0, "", 1, 2), 0.1},
+      // Three-digit exponents are written without their "E".
+      {settings("ped.txt", 1, "/s/", 1, 10, 1e100, 0, 0, "", 0, 0), 1e100},
+      {settings("ped.txt", 0, "/s/", 1, 10, 1.23456e-100, 0, 0, "", 0, 0), 1.2346e-100},
   };
   TempDir tmp;
   for (const Case& c : cases) {

@@ -38,7 +38,7 @@ class ConeResults : public ::testing::Test {
   ConeResults() : cd_(tmp_.path()), run_(con_.console()) {
     storage::release_all();
     storage::storage_setup(3, 20);
-    run_.NT = run_.Z = 3;
+    run_.NT = 3;
     run_.ROOTNAME = tmp_.file("trial");
     run_.SOCPOUT = "trial_socp_out.txt";
     run_.ECOSINFO = tmp_.file("ecos-info.txt");

@@ -84,7 +84,7 @@ class ConeRuns : public ::testing::Test {
     }
     storage::FEMALE(2) = 1;
     run_.interactive = false;
-    run_.NT = run_.Z = 3;
+    run_.NT = 3;
     run_.ROOTNAME = data_ + "trial";
     run_.DATADIR = data_;
     run_.set.FLAGTYPE = 1;
@@ -275,7 +275,7 @@ TEST_F(ConeRuns, ChainThatLeavesNoAnswerEndsInFailureNotWithAnEarlierAnswer) {
     CapturedConsole fresh("\n");
     tavro::Run run(fresh.console());
     run.interactive = false;
-    run.NT = run.Z = 3;
+    run.NT = 3;
     run.ROOTNAME = run_.ROOTNAME;
     run.DATADIR = run_.DATADIR;
     run.set = run_.set;

@@ -1,10 +1,11 @@
 // Steps 5 and 6 of a run: count the data file's records, set up the shared
-// storage, read the records, report flagged ones.
+// storage, read the records, report flagged ones, check the census size.
 #include <limits>
 #include <string>
 #include <string_view>
 
 #include "storage/allocatable_storage.h"
+#include "tavro/data_file_checks.h"
 #include "tavro/data_file_diagnosis.h"
 #include "tavro/endings.h"
 #include "tavro/stages.h"
@@ -17,13 +18,6 @@ namespace {
 
 using textio::Item;
 
-// A Value below this, on a candidate, marks a value the user could not give.
-constexpr float kFlaggedValue = -400000000.0f;
-
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
 
 // The header is one free-format text value: blank lines before it are passed
 // over and the whole of its line is consumed.
@@ -52,15 +46,15 @@ int32_t count_records(textio::FileSource& src) {
 
 // FAMILY: mother x father, or 0 x the individual itself when the mother is unknown.
 void build_family(int32_t i) {
-  const std::string_view mother = trimmed(storage::FEMALEID(i));
+  const std::string_view mother = textio::rtrim_view(storage::FEMALEID(i));
   std::string& family = storage::FAMILY(i);
   if (mother == "0") {
     family.assign("0x");
-    family.append(trimmed(storage::INDID(i)));
+    family.append(textio::rtrim_view(storage::INDID(i)));
   } else {
     family.assign(mother);
     family.push_back('x');
-    family.append(trimmed(storage::MALEID(i)));
+    family.append(textio::rtrim_view(storage::MALEID(i)));
   }
   if (family.size() > storage::kFamilyLength) family.resize(storage::kFamilyLength);
 }
@@ -75,9 +69,10 @@ void read_data_file(Run& run) {
 
   read_header(src);
   run.NT = count_records(src);
-  run.Z = run.NT;
 
-  storage::storage_setup(run.NT, run.set.NX);
+  // The pedigree rows grow with the square of the census size: they wait
+  // until the records show that the census fits the candidates.
+  storage::record_storage(run.NT);
 
   src.rewind();
   read_header(src);
@@ -121,16 +116,15 @@ void read_data_file(Run& run) {
       build_family(i);
       if (maxc > 0.0f) ++run.NCAND;
     }
-    if (ebv < kFlaggedValue && maxc > 0.0f) {
-      ++nflag;
-      run.con.line("*** Record " + textio::int_w(i, 12) + " has a non-numeric value for EBV and MaxC > 0");
-    }
+    if (flag_record(run, i, with_minimum)) ++nflag;
   }
 
   if (nflag >= 1) {
     run.con.line("*** Please correct " + textio::int_w(nflag, 12) + " records with flagged errors and rerun ***");
     prompt_and_stop(run);
   }
+  check_census(run);
+  storage::pedigree_storage(run.NT, run.set.NX);
 }
 
 }  // namespace tavro

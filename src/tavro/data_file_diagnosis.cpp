@@ -1,6 +1,5 @@
 #include "tavro/data_file_diagnosis.h"
 
-#include <fstream>
 #include <optional>
 
 namespace tavro {
@@ -9,12 +8,11 @@ namespace {
 // Line `number` (1-based) of the file, without its line end; nothing when the
 // file is shorter.
 std::optional<std::string> file_line(const std::string& path, long number) {
-  std::ifstream in(path, std::ios::binary);
+  textio::FileSource in(path);
   std::string line;
   for (long n = 1; n <= number; ++n) {
-    if (!std::getline(in, line)) return std::nullopt;
+    if (!in.next_line(line)) return std::nullopt;
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
 }
 
@@ -74,9 +72,9 @@ std::optional<std::string> line_fault(const std::string& path, long number, int 
 }  // namespace
 
 textio::TextError header_error(const textio::TextError& e, const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  textio::FileSource in(path);
   std::string line;
-  while (std::getline(in, line)) {
+  while (in.next_line(line)) {
     if (shape_of(line).values > 0 || shape_of(line).slash) return e;
   }
   return textio::TextError("data file \"" + path +

@@ -23,7 +23,7 @@ struct Outcome {
   Ending ending = Ending::Read;
   std::string screen;
   std::string error;  // the TextError's message
-  int32_t NT = -1, Z = -1, NCAND = -1;
+  int32_t NT = -1, NCAND = -1;
   std::string path;
 };
 
@@ -52,7 +52,6 @@ Outcome read_file(const std::string& content, int16_t flagtype, int16_t minflag,
   }
   out.screen = cc.screen();
   out.NT = run.NT;
-  out.Z = run.Z;
   out.NCAND = run.NCAND;
   return out;
 }
@@ -124,17 +123,22 @@ TEST(ReadDataFile, RecordVariantsAndFamilies) {
        1,
        {{std::string(256, 'L'), "0", "0", 1, 1, 0, "0x" + std::string(256, 'L')}}},
       {"a header only: no records", 0, 0, "Individual Mother Father Value Maximum\n", 0, {}},
+      {"a byte-order mark alone before the header is a blank line",
+       0,
+       0,
+       "\xEF\xBB\xBF\r\nIndividual Mother Father Value Maximum\r\nA 0 0 1 1\r\n",
+       1,
+       {{"A", "0", "0", 1, 1, 0, "0xA"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Outcome out = read_file(c.content, c.flagtype, c.minflag, 20);
+    const Outcome out = read_file(c.content, c.flagtype, c.minflag, 0);
     ASSERT_EQ(out.ending, Ending::Read) << out.error;
     EXPECT_EQ(out.screen, start_message(out.path));
     const auto n = static_cast<int32_t>(c.rows.size());
     EXPECT_EQ(out.NT, n);
-    EXPECT_EQ(out.Z, n);
     EXPECT_EQ(out.NCAND, c.ncand);
-    EXPECT_EQ(storage::MAXN, n + 10 + 30 * 31 / 2);
+    EXPECT_EQ(storage::MAXN, n + 10 + 10 * 11 / 2);
     EXPECT_EQ(storage::INDID.hi(), n);
     for (int32_t i = 1; i <= n; ++i) {
       const Row& r = c.rows[static_cast<size_t>(i - 1)];
@@ -166,6 +170,104 @@ TEST(ReadDataFile, FlaggedRecordsAreAllReportedThenTheRunStops) {
   }
 }
 
+// No solver may be given a value that is not a finite number: such a record
+// is named, counted and ends the run as a flagged one does.
+TEST(ReadDataFile, ValuesThatAreNotFiniteNumbersAreFlagged) {
+  struct Case {
+    const char* name;
+    int16_t flagtype, minflag;
+    const char* record;              // record 2, after a good one
+    std::vector<std::string> lines;  // each after "*** Record            2 has "
+  };
+  const Case cases[] = {
+      {"candidate's Value NaN", 0, 0, "B 0 0 NaN 1", {"a non-numeric value for EBV and MaxC > 0"}},
+      {"candidate's Value -Inf", 1, 0, "B 0 0 -inf 1", {"a non-numeric value for EBV and MaxC > 0"}},
+      {"candidate's Value +Inf", 0, 0, "B 0 0 +Inf 1", {"a value for EBV that is not a finite number: Infinity"}},
+      {"ancestor's Value NaN", 1, 0, "B 0 0 nan 0", {"a value for EBV that is not a finite number: NaN"}},
+      {"ancestor's Value -Infinity",
+       1,
+       0,
+       "B 0 0 -Infinity -1",
+       {"a value for EBV that is not a finite number: -Infinity"}},
+      {"Maximum NaN", 0, 0, "B 0 0 1 NaN", {"a value for MaxC that is not a finite number: NaN"}},
+      {"Maximum Infinity", 1, 1, "B 0 0 1 Infinity 0", {"a value for MaxC that is not a finite number: Infinity"}},
+      {"Minimum NaN", 1, 1, "B 0 0 1 1 NaN", {"a value for MinC that is not a finite number: NaN"}},
+      {"Minimum -Inf", 1, 1, "B 0 0 1 1 -inf", {"a value for MinC that is not a finite number: -Infinity"}},
+      {"three faults, one record",
+       1,
+       1,
+       "B 0 0 NaN NaN NaN",
+       {"a value for EBV that is not a finite number: NaN", "a value for MaxC that is not a finite number: NaN",
+        "a value for MinC that is not a finite number: NaN"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome out = read_file(std::string("h\nA 0 0 1 1 0\n") + c.record + "\n", c.flagtype, c.minflag);
+    EXPECT_EQ(out.ending, Ending::Stopped) << out.error;
+    std::string named;
+    for (const std::string& line : c.lines) named += "*** Record            2 has " + line + "\n";
+    EXPECT_EQ(out.screen, start_message(out.path) + named +
+                              "*** Please correct            1 records with flagged errors and rerun ***\n"
+                              "\nClick ENTER to terminate...");
+  }
+  // A sixth column that is not read is not checked.
+  EXPECT_EQ(read_file("h\nA 0 0 1 1 NaN\n", 1, 0).ending, Ending::Read);
+}
+
+// A census larger than the candidates can supply ends the run once the
+// records are read, before the pedigree rows (which grow with the square of
+// the census size) are set up.
+TEST(ReadDataFile, CensusBeyondTheCandidatesEndsTheRunBeforeThePedigreeRows) {
+  struct Case {
+    const char* name;
+    int16_t flagtype;
+    std::string content;
+    int32_t nx;
+    std::string message;  // "" when the census fits; % stands for the file
+  };
+  const std::string ten_records = [] {
+    std::string s = "h\n";
+    for (int i = 1; i <= 10; ++i) s += "I" + std::to_string(i) + " 0 0 1 " + (i <= 9 ? "1" : "0") + "\n";
+    return s;
+  }();
+  const std::string maxima = "h\nA 0 0 1 2.9\nB 0 0 1 1\nC 0 0 1 0\nD 0 0 1 -3\n";
+  std::string tenths = "h\n";
+  for (int i = 1; i <= 10; ++i) tenths += "T" + std::to_string(i) + " 0 0 1 0.7\n";
+  const Case cases[] = {
+      {"equal: every candidate", 0, ten_records, 9, ""},
+      {"equal: one more than the candidates", 0, ten_records, 10,
+       "the census size 10 is more than the 9 candidates (records with MaxC > 0) in %"},
+      {"equal: a census of 32767 on ten records", 0, ten_records, 32767,
+       "the census size 32767 is more than the 9 candidates (records with MaxC > 0) in %"},
+      {"unequal: up to the sum of the maxima", 1, maxima, 3, ""},
+      {"unequal: beyond the sum of the maxima", 1, maxima, 4,
+       "the census size 4 is more than the candidates can supply: the maxima of the 2 candidates (records with MaxC "
+       "> 0) in %, cut to whole copies, add up to 3"},
+      {"unequal: maxima below one copy supply none", 1, tenths, 7,
+       "the census size 7 is more than the candidates can supply: the maxima of the 10 candidates (records with MaxC "
+       "> 0) in %, cut to whole copies, add up to 0"},
+      {"unequal: no candidates", 1, "h\nA 0 0 1 0\n", 1,
+       "the census size 1 is more than the candidates can supply: the maxima of the 0 candidates (records with MaxC "
+       "> 0) in %, cut to whole copies, add up to 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome out = read_file(c.content, c.flagtype, 0, c.nx);
+    if (c.message.empty()) {
+      EXPECT_EQ(out.ending, Ending::Read) << out.error;
+      EXPECT_EQ(storage::MAXN, out.NT + 10 + (c.nx + 10) * (c.nx + 11) / 2);
+      EXPECT_TRUE(storage::FX.allocated());
+      continue;
+    }
+    std::string message = c.message;
+    message.replace(message.find('%'), 1, out.path);
+    EXPECT_EQ(out.ending, Ending::Stopped) << out.error;
+    EXPECT_EQ(out.screen, start_message(out.path) + "*** Sorry ... " + message + "\n\nClick ENTER to terminate...");
+    EXPECT_FALSE(storage::FEMALE.allocated());
+    EXPECT_FALSE(storage::FX.allocated());
+  }
+}
+
 struct ErrorCase {
   const char* name;
   int16_t flagtype, minflag;
@@ -177,6 +279,7 @@ TEST(ReadDataFile, BadInputEndsWithAMessageNamingFileAndLine) {
   const ErrorCase cases[] = {
       {"empty file", 0, 0, "", {"is empty or holds only blank lines"}},
       {"only blank lines", 0, 0, "\n  \n\t\n", {"is empty or holds only blank lines"}},
+      {"only a byte-order mark", 0, 0, "\xEF\xBB\xBF\r\n", {"is empty or holds only blank lines"}},
       {"blank line among the records", 0, 0, "h\nA 0 0 1 1\n\nB 0 0 1 1\n", {"line 3 of data file", "is blank"}},
       {"blank line after the records", 0, 0, "h\nA 0 0 1 1\nB 0 0 1 1\n   \n", {"line 4 of data file", "is blank"}},
       {"record short of a field",

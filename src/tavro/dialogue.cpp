@@ -63,7 +63,9 @@ void ask_coancestry_limit(Run& run) {
     const double NSX =
         ask_positive_f64(run, "   Please specify the constraint on minimum Status Number : ", "status number");
     s.C = 1.0 / (NSX + NSX);
+    run.NSX = NSX;
   } else {
+    run.NSX = 0.0;
     s.C = ask_positive_f64(run, "   Please specify the constraint on maximum group coancestry : ", "group coancestry");
   }
 }

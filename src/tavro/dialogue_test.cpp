@@ -236,19 +236,21 @@ TEST(Dialogue, SolverSwitchesAndTheirNumberTexts) {
 }
 
 TEST(Dialogue, StatusNumberGivesTheCoancestryLimit) {
+  // NSX keeps the status number as typed (0 for a coancestry), for later messages.
   const struct {
     const char* typed;
-    double C;
-  } cases[] = {{"y\n50\n", 0.01},
-               {"Y\n30\n", 1.0 / 60.0},
-               {"n\n0.0125\n", 0.0125},
+    double C, NSX;
+  } cases[] = {{"y\n50\n", 0.01, 50.0},
+               {"Y\n30\n", 1.0 / 60.0, 30.0},
+               {"n\n0.0125\n", 0.0125, 0.0},
                // A slash keeps the previous answer: the folder question's y.
-               {"/\n50\n", 0.01}};
+               {"/\n50\n", 0.01, 50.0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     Dialogue d(std::string("0\ny\n25\n") + c.typed + "n\nn\nn\nn\n");
     tavro::dialogue_second_part(d.run);
     EXPECT_EQ(d.run.set.C, c.C);
+    EXPECT_EQ(d.run.NSX, c.NSX);
   }
 }
 

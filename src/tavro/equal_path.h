@@ -1,11 +1,9 @@
 // The equal-contributions path: the mixed-integer problem file for Quorv.exe,
 // the solver run and the reading of its solution into FREQ.
 //
-// The problem file is written in the free layout (leading blank, integers in
-// 12 characters, singles in 15, doubles in 24, lines of at most 80
-// characters). The matrix part can hold tens of millions of lines, so its
-// lines are formatted here directly, byte for byte as the free layout gives
-// them, and written in large chunks.
+// The problem file is written in the free layout (textio/free_layout.h). The
+// matrix part can hold tens of millions of lines, so its lines are laid out
+// here from the free layout's fields, cached, and written in large chunks.
 #pragma once
 #include <cstdint>
 #include <ostream>
@@ -16,21 +14,8 @@
 
 namespace tavro {
 
-// Free-layout fields, appended to `out`.
-void append_free_int(std::string& out, int32_t v);  // 12 characters
-void append_free_real(std::string& out, float v);   // 15 characters
-void append_free_real(std::string& out, double v);  // 24 characters
-
-// A text following a number on a line that is `col` characters long so far:
-// one blank, then the text; a text that cannot start on this line moves to
-// the next one, and a line that reaches 80 characters continues on the next
-// one after one blank. Returns the column after the text.
-size_t append_free_text(std::string& out, size_t col, std::string_view text);
-
-// One candidate line (record number, value, family label) or one matrix
-// line (row, column, element), each with its line end.
+// One candidate line (record number, value, family label) with its line end.
 void append_candidate_line(std::string& out, int32_t record, float ebv, std::string_view family);
-void append_matrix_line(std::string& out, int32_t row, int32_t col, double a);
 
 // The matrix lines of the non-zero upper triangle of storage::A (1..n), row
 // by row; written to `out` in large chunks. Throws TextError naming `file`

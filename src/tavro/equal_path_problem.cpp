@@ -5,6 +5,7 @@
 #include "pedigree/amatrix.h"
 #include "storage/allocatable_storage.h"
 #include "tavro/equal_path.h"
+#include "textio/free_layout.h"
 #include "textio/text.h"
 #include "textio/text_error.h"
 
@@ -29,10 +30,7 @@ void write_problem_file(Run& run) {
   std::ofstream out;
   open_for_writing(out, milpin);
   std::string buf = "# " + milpin + " - input text file for selection with equal contributions\n";
-  append_free_int(buf, run.NT);
-  append_free_int(buf, run.set.NX);
-  append_free_real(buf, run.set.C);
-  append_free_int(buf, run.NCAND);
+  buf += textio::FreeLayout().add(run.NT).add(run.set.NX).add(run.set.C).add(run.NCAND).text();
   buf += '\n';
   for (int32_t i = 1; i <= run.NT; ++i) {
     if (storage::MAXC(i) > 0) {

@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cmath>
 #include <limits>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,64 +22,8 @@ using testing_support::CapturedConsole;
 using testing_support::read_file;
 using testing_support::TempDir;
 
-std::string field(int32_t v) {
-  std::string s;
-  append_free_int(s, v);
-  return s;
-}
-std::string field(float v) {
-  std::string s;
-  append_free_real(s, v);
-  return s;
-}
-std::string field(double v) {
-  std::string s;
-  append_free_real(s, v);
-  return s;
-}
-
-TEST(FreeFields, MatchTheFreeLayoutForms) {
-  EXPECT_EQ(field(int32_t{8}), "           8");
-  EXPECT_EQ(field(int32_t{-123}), "        -123");
-
-  const std::vector<std::pair<float, std::string>> singles = {
-      {12.5f, "   12.50000    "},  {0.5f, "  0.5000000    "},       {1e6f, "   1000000.    "},
-      {-1.25f, "  -1.250000    "}, {0.05f, "  5.0000001E-02"},      {0.0f, "  0.0000000E+00"},
-      {1e7f, "  1.0000000E+07"},   {9999999.0f, "   9999999.    "}, {0.1f, "  0.1000000    "},
-      {-0.05f, " -5.0000001E-02"}, {123.456f, "   123.4560    "},
-  };
-  for (const auto& [v, want] : singles) EXPECT_EQ(field(v), want) << v;
-
-  const std::vector<std::pair<double, std::string>> doubles = {
-      {1.0, "   1.00000000000000     "},    {10.0, "   10.0000000000000     "},
-      {1.125, "   1.12500000000000     "},  {0.5, "  0.500000000000000     "},
-      {0.0625, "  6.250000000000000E-002"}, {0.0125, "  1.250000000000000E-002"},
-      {0.0, "  0.000000000000000E+000"},    {-0.25, " -0.250000000000000     "},
-      {1e15, "  1.000000000000000E+015"},   {123456789012345.0, "   123456789012345.     "},
-      {1e-300, "  1.000000000000000E-300"}, {0.09999999999999999, "  0.100000000000000     "},
-  };
-  for (const auto& [v, want] : doubles) EXPECT_EQ(field(v), want) << v;
-}
-
-// The problem file's own formatter must give the text layer's bytes.
-TEST(FreeFields, AgreeWithTheTextLayer) {
-  for (int32_t v : {0, 8, -7, 2147483647}) EXPECT_EQ(field(v), textio::free_field(v)) << v;
-  for (float v : {12.5f, 0.5f, 1e6f, -1.25f, 0.05f, 0.0f, 1e7f, 3.3333333f, 0.099999999f})
-    EXPECT_EQ(field(v), textio::free_field(v)) << v;
-  for (double v : {-0.0, 5.9604644775390625e-08, 2.931594848632812500e-03, 1.0, 10.0, 1.125, 0.5, 0.0625, 0.0125, 0.0,
-                   -0.25, 1e15, 0.75390625, 1.0 / 3.0})
-    EXPECT_EQ(field(v), textio::free_field(v)) << v;
-
-  // Relationship-like values over many magnitudes, and their single-precision twins.
-  std::mt19937_64 rng(7);
-  for (int k = 0; k < 20000; ++k) {
-    const double mant = std::ldexp(static_cast<double>(rng() >> 11), -53);
-    const double v = (k % 2 ? -1.0 : 1.0) * mant * std::pow(10.0, static_cast<int>(rng() % 40) - 20);
-    ASSERT_EQ(field(v), textio::free_field(v)) << v;
-    const auto f = static_cast<float>(v);
-    ASSERT_EQ(field(f), textio::free_field(f)) << f;
-  }
-
+// A candidate line is the free layout of its three values.
+TEST(CandidateLine, IsTheFreeLayoutOfItsValues) {
   std::string line;
   append_candidate_line(line, 5, 12.5f, "1x2");
   const auto lines = textio::FreeLayout().add(int32_t{5}).add(12.5f).add("1x2").lines();
@@ -169,7 +111,7 @@ const Pedigree kTrio = {{"1", "2", "3"}, {"0", "0", "1"}, {"0", "0", "2"}, {1.0f
 struct RunFixture {
   explicit RunFixture(const Pedigree& p, int32_t nx, const std::string& typed = "") : con(typed), run(con.console()) {
     load(p, nx);
-    run.NT = run.Z = static_cast<int32_t>(p.id.size());
+    run.NT = static_cast<int32_t>(p.id.size());
     run.set.NX = nx;
     run.set.C = 0.0125;
     for (int32_t i = 1; i <= run.NT; ++i)

@@ -7,6 +7,7 @@
 #include "tavro/pedigree_check_forms.h"
 #include "tavro/stages.h"
 #include "textio/free_layout.h"
+#include "textio/text.h"
 
 namespace tavro {
 
@@ -16,21 +17,20 @@ void bump(int16_t& counter) {
   if (counter < std::numeric_limits<int16_t>::max()) ++counter;
 }
 
-std::string_view trimmed(std::string_view id) {
-  while (!id.empty() && id.back() == ' ') id.remove_suffix(1);
-  return id;
-}
-
 void individual_message(Run& run, std::string_view id, std::string_view what) {
   textio::FreeLayout msg;
-  msg.add(std::string_view("*** Individual ")).add(trimmed(id)).add(what);
+  msg.add(std::string_view("*** Individual ")).add(textio::rtrim_view(id)).add(what);
   run.con.free(msg);
 }
 
 void individual_message(Run& run, std::string_view id, std::string_view what, std::string_view parent,
                         std::string_view tail) {
   textio::FreeLayout msg;
-  msg.add(std::string_view("*** Individual ")).add(trimmed(id)).add(what).add(trimmed(parent)).add(tail);
+  msg.add(std::string_view("*** Individual "))
+      .add(textio::rtrim_view(id))
+      .add(what)
+      .add(textio::rtrim_view(parent))
+      .add(tail);
   run.con.free(msg);
 }
 

@@ -21,9 +21,6 @@ struct Counters {
 
 void bump(int16_t& counter);
 
-// The identifier without its trailing blanks (they never matter).
-std::string_view trimmed(std::string_view id);
-
 // " *** Individual <id><what>" in the free layout, one line of its own.
 void individual_message(Run& run, std::string_view id, std::string_view what);
 void individual_message(Run& run, std::string_view id, std::string_view what, std::string_view parent,
@@ -32,7 +29,9 @@ void individual_message(Run& run, std::string_view id, std::string_view what, st
 // Both forms: MINC(I) > MAXC(I) is an error.
 void minimum_test(Run& run, int32_t i, Counters& counts);
 
-// PCHK not 0: parents looked up among the earlier records.
+// PCHK not 0: parents looked up among the earlier records. A repeated
+// identifier writes a warning, not counted; a candidate in two records and an
+// individual named "0" are errors.
 void recode_pedigree(Run& run, Counters& counts);
 // PCHK = 0: identifiers taken as record numbers.
 void quick_check(Run& run, Counters& counts);

@@ -37,17 +37,17 @@ std::optional<int32_t> integer_of(std::string_view text) {
 // the text layer's conversion error.
 int32_t parent_number(const Run& run, int32_t i, const char* which, std::string_view id) {
   if (std::optional<int32_t> v = integer_of(id)) return *v;
-  throw textio::TextError("conversion error: " + std::string(which) + " parent \"" + std::string(trimmed(id)) +
-                          "\" of individual \"" + std::string(trimmed(storage::INDID(i))) + "\" (record " +
-                          std::to_string(i) + " of data file \"" + textio::rtrim(run.set.DATAFILE) +
-                          "\") is not an integer, as the quick check needs");
+  throw textio::TextError(
+      "conversion error: " + std::string(which) + " parent \"" + std::string(textio::rtrim_view(id)) +
+      "\" of individual \"" + std::string(textio::rtrim_view(storage::INDID(i))) + "\" (record " + std::to_string(i) +
+      " of data file \"" + textio::rtrim(run.set.DATAFILE) + "\") is not an integer, as the quick check needs");
 }
 
 void refuse_parent(Run& run, int32_t i, const char* which, int32_t number, Counters& counts) {
   bump(counts.ERRN);
   textio::FreeLayout msg;
   msg.add(std::string_view("*** Individual "))
-      .add(trimmed(storage::INDID(i)))
+      .add(textio::rtrim_view(storage::INDID(i)))
       .add(std::string_view(which))
       .add(textio::int_min(number))
       .add(std::string_view(" is not the number of an earlier record"));
@@ -59,7 +59,7 @@ void refuse_parent(Run& run, int32_t i, const char* which, int32_t number, Count
 void quick_check(Run& run, Counters& counts) {
   for (int32_t i = 1; i <= run.NT; ++i) {
     minimum_test(run, i, counts);
-    if (std::optional<int32_t> id = integer_of(trimmed(storage::INDID(i)))) {
+    if (std::optional<int32_t> id = integer_of(textio::rtrim_view(storage::INDID(i)))) {
       if (*id != i) {
         if (counts.NNONCONS == 0)
           run.con.free(textio::FreeLayout().add(

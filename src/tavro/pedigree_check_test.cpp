@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "storage/allocatable_storage.h"
 #include "support/captured_console.h"
+#include "support/temp_dir.h"
 #include "tavro/endings.h"
 #include "tavro/stages.h"
 #include "textio/text.h"
@@ -15,6 +17,7 @@ namespace tavro {
 namespace {
 
 using testing_support::CapturedConsole;
+using testing_support::TempDir;
 
 struct Rec {
   std::string id, mother, father;
@@ -30,8 +33,10 @@ struct Outcome {
   std::vector<int32_t> female, male;
 };
 
-// Puts the records in the shared arrays as the reading pass would and runs the check.
-Outcome check(const std::vector<Rec>& recs, int16_t pchk) {
+// Puts the records in the shared arrays as the reading pass would and runs the
+// check. With `data_file`, the run holds that text as its data file, read to
+// its end as the reading pass leaves it.
+Outcome check(const std::vector<Rec>& recs, int16_t pchk, const std::string& data_file = "") {
   storage::release_all();
   const auto nt = static_cast<int32_t>(recs.size());
   storage::storage_setup(nt, 0);
@@ -47,7 +52,13 @@ Outcome check(const std::vector<Rec>& recs, int16_t pchk) {
   Run run(cc.console());
   run.set.DATAFILE = "/runs/ped.txt";
   run.set.PCHK = pchk;
-  run.NT = run.Z = nt;
+  run.NT = nt;
+  TempDir dir;
+  if (!data_file.empty()) {
+    run.data = std::make_unique<textio::FileSource>(dir.write("ped.txt", data_file));
+    for (std::string line; run.data->next_line(line);) {
+    }
+  }
   Outcome out;
   try {
     check_pedigree(run);
@@ -101,19 +112,8 @@ TEST(Recoding, ParentsBecomeNumbersOfTheLastEarlierRecord) {
        "",
        {0, 0, 1, 0, 3},
        {0, 0, 2, 3, 0}},
-      {"duplicates: the later P5 is the parent, unreported",
-       1,
-       {{"P5", "0", "0"}, {"P5", "0", "0"}, {"X", "P5", "P5"}},
-       "",
-       {0, 0, 2},
-       {0, 0, 2}},
       {"trailing blanks never matter", 1, {{"A1   ", "0  ", "0"}, {"B", "A1", "0"}}, "", {0, 1}, {0, 0}},
-      {"an individual named 0 is found once a search runs",
-       1,
-       {{"0", "0", "0"}, {"A", "0", "0"}, {"C", "0", "A"}},
-       "",
-       {0, 0, 1},
-       {0, 0, 2}},
+      {"a 0 parent stays unknown beside a known one", 1, {{"A", "0", "0"}, {"C", "0", "A"}}, "", {0, 0}, {0, 1}},
       {"Maximum 0 with Minimum 0 passes", 1, {{"A", "0", "0", 0, 0}}, "", {0}, {0}},
   };
   for (const auto& c : cases) expect_case(c);
@@ -155,8 +155,65 @@ TEST(Recoding, EveryErrorIsReportedThenTheRunReturns) {
        " *** Individual B: Female parent Q missing or out of order\n",
        {},
        {}},
+      {"an individual named 0, which then names no parent",
+       1,
+       {{"A", "0", "0"}, {"0  ", "0", "0"}, {"C", "0", "A"}},
+       " *** Individual 0 on line 3: 0 is the code for an unknown parent\n",
+       {},
+       {}},
   };
   for (const auto& c : cases) expect_case(c);
+}
+
+TEST(Recoding, AnIndividualNamed0IsRefusedAtItsLineOfTheDataFile) {
+  // Blank lines before the header are passed over: the header is line 3.
+  const Outcome out =
+      check({{"A", "0", "0"}, {"0", "A", "0"}}, 1, "\n\nInd Mother Father Value Max\nA 0 0 1 1\n0 A 0 1 1\n");
+  EXPECT_EQ(out.ending, Ending::Returned);
+  EXPECT_EQ(out.screen, kRecoding + " *** Individual 0 on line 5: 0 is the code for an unknown parent\n" + kClosing);
+}
+
+TEST(Recoding, RepeatedIdentifiersWarnAndCandidatesInTwoRecordsAreRefused) {
+  struct RepeatCase {
+    const char* name;
+    std::vector<Rec> recs;
+    std::string messages;
+    Ending ending;
+    std::vector<int32_t> female;  // checked on a clean pass only
+  };
+  const RepeatCase cases[] = {
+      {"a repeat: the later record is the parent",
+       {{"P5", "0", "0", 0}, {"P5  ", "0", "0", 1}, {"X", "P5", "0"}},
+       " *** Warning -- Individual P5 repeated in records 1 and 2; parents use record 2\n",
+       Ending::Good,
+       {0, 0, 2}},
+      {"a warning for each repeat",
+       {{"P5", "0", "0", 0}, {"P5", "0", "0", 0}, {"P5", "0", "0", 0}, {"X", "P5", "0"}},
+       " *** Warning -- Individual P5 repeated in records 1 and 2; parents use record 2\n"
+       " *** Warning -- Individual P5 repeated in records 2 and 3; parents use record 3\n",
+       Ending::Good,
+       {0, 0, 0, 3}},
+      {"a candidate in two records",
+       {{"P5", "0", "0", 2}, {"P5", "0", "0", 1}},
+       " *** Individual P5: candidate in records 1 and 2 -- would count as two trees\n",
+       Ending::Returned,
+       {}},
+      {"a non-candidate between two candidate records",
+       {{"P5", "0", "0", 2}, {"P5", "0", "0", 0}, {"P5", "0", "0", 1}},
+       " *** Warning -- Individual P5 repeated in records 1 and 2; parents use record 2\n"
+       " *** Individual P5: candidate in records 1 and 3 -- would count as two trees\n",
+       Ending::Returned,
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome out = check(c.recs, 1);
+    EXPECT_EQ(out.ending, c.ending);
+    EXPECT_EQ(out.screen, kRecoding + c.messages + (c.ending == Ending::Good ? kGood : kClosing));
+    if (c.ending == Ending::Good) {
+      EXPECT_EQ(out.female, c.female);
+    }
+  }
 }
 
 // The search over every earlier record, as the recoding is defined.

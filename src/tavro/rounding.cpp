@@ -46,7 +46,7 @@ void report_left_out(Run& run, int32_t left_out, int32_t wanted, int32_t sum_now
 }  // namespace
 
 void round_contributions(Run& run) {
-  const int32_t z = run.Z;
+  const int32_t z = run.NT;
   const int32_t nx = run.set.NX;
   const double zn = run.ZN;
   // 1.0E-5 as held in single precision, divided in double precision.

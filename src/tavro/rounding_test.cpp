@@ -26,7 +26,7 @@ class Rounding : public ::testing::Test {
     storage::PROPORTION.allocate(1, z);
     storage::FREQ.allocate(1, z);
     for (int32_t i = 1; i <= z; ++i) storage::PROPORTION(i) = shares[static_cast<size_t>(i - 1)];
-    run_.Z = run_.NT = z;
+    run_.NT = z;
     run_.set.NX = nx;
     run_.ZN = nx;
     run_.set.ROUND = method;

@@ -19,6 +19,7 @@ struct Run {
   platform::Console& con;   // the text window
   bool interactive = true;  // NARGS == 0
   Settings set;
+  double NSX = 0.0;          // the minimum status number typed for the limit; 0 when a coancestry was given
   std::string ANSWER = " ";  // the one-character answer shared by the yes/no questions and the 0/1 choice
 
   std::string CMDFILE;                       // argument 1, or the name the answers are stored under
@@ -28,7 +29,6 @@ struct Run {
   std::string ROOTNAME;                      // the data file's name as typed, cut before its last "."
 
   int32_t NT = 0;     // records in the data file
-  int32_t Z = 0;      // the same count, as the later stages use it
   int32_t NCAND = 0;  // candidates (equal contributions)
   double ZN = 0.0;    // NX as a double
 

@@ -99,7 +99,7 @@ void write_solution_file(Run& run) {
   const Variant v{run.set.FLAGTYPE == 1, run.set.OUTFORMAT == 1, run.set.MINFLAG != 0};
   std::string buf = header(v);
   buf += '\n';
-  for (int32_t i = 1; i <= run.Z; ++i) append_record(buf, v, i);
+  for (int32_t i = 1; i <= run.NT; ++i) append_record(buf, v, i);
   run.solution.write(buf.data(), static_cast<std::streamsize>(buf.size()));
   run.solution.close();
   if (run.solution.fail()) throw textio::TextError("cannot write file \"" + textio::rtrim(run.SOLFILE) + "\"");

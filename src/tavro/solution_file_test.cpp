@@ -19,7 +19,7 @@ struct Fixture {
   Fixture() : run(con.console()) {
     storage::release_all();
     storage::storage_setup(2, 2);
-    run.NT = run.Z = 2;
+    run.NT = 2;
     run.ROOTNAME = dir.file("ped");
     // The record of the examples, and an unselected one.
     set(1, "17", "3", "4", 25.75f, 3, 0.15f, 5.0f, 1.0f);

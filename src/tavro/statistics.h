@@ -5,6 +5,12 @@
 // over records 1..z (FX must hold 1 + inbreeding); summary_lines lays out the
 // summary. With no record selected the status number and the two averages
 // have no value: their lines give way to one line saying so.
+//
+// rounding_note says, after the summary of unequal contributions, when the
+// whole copies miss what the shares met: a group coancestry above the limit
+// (told as a status number below the minimum when the limit was given as
+// one), or copies that do not add up to the census size. It is empty when
+// the copies meet both.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -28,5 +34,10 @@ inline constexpr const char* kNoneSelected = " *** No candidate was selected: no
 
 // The summary's lines, without line ends.
 std::vector<std::string> summary_lines(const GroupStatistics& s);
+
+// The note's lines, without line ends; the first is empty. `nx` is the census
+// size, `c` the coancestry limit and `nsx` the minimum status number it was
+// given as (0 when it was given as a coancestry).
+std::vector<std::string> rounding_note(int32_t nx, double c, double nsx, const GroupStatistics& s);
 
 }  // namespace tavro

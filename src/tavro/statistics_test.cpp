@@ -79,7 +79,7 @@ struct StageFixture {
   StageFixture() : run(con.console()) {}
   ~StageFixture() { storage::release_all(); }
   void start(int32_t z) {
-    run.NT = run.Z = z;
+    run.NT = z;
     run.LOGFILE = dir.file("ped_log.txt");
     open_for_writing(run.log, run.LOGFILE);
     run.log << "earlier lines\n";
@@ -148,6 +148,86 @@ TEST(GroupStatisticsStage, FiguresOfSmallGroups) {
       EXPECT_NE(f.con.screen().find(l + "\n"), std::string::npos) << l;
       EXPECT_NE(read_file(f.run.LOGFILE).find(l + "\n"), std::string::npos) << l;
     }
+  }
+}
+
+TEST(RoundingNote, SaysWhatTheCopiesMiss) {
+  const std::string head = "*** NOTE: the shares meet the request, but the rounded copies do not:";
+  const std::string tail = "    rounding method 1 usually stays closest to the limit and the census size";
+  struct Case {
+    const char* name;
+    double C, NSX;
+    double AVGC;
+    int32_t NCENSUS;
+    std::vector<std::string> lines;  // between the heading and the closing line; none: no note
+  };
+  const Case cases[] = {
+      {"at the limit, census met", 0.015, 0.0, 0.015, 100, {}},
+      {"above only by the solver's tolerance", 0.015, 0.0, 0.015 * (1.0 + 1.0e-9), 100, {}},
+      {"coancestry above the limit",
+       0.015,
+       0.0,
+       0.0220,
+       100,
+       {"    group coancestry of the copies =   2.2000E-02, above the limit of   1.5000E-02"}},
+      {"limit given as a status number",
+       1.0 / 60.0,
+       30.0,
+       0.02,
+       100,
+       {"    status number of the copies =   2.5000E+01, below the minimum of   3.0000E+01"}},
+      {"copies short of the census",
+       0.015,
+       0.0,
+       0.01,
+       69,
+       {"    the copies add up to 69, not to the census size of 100"}},
+      {"both",
+       0.005,
+       0.0,
+       0.0081,
+       101,
+       {"    group coancestry of the copies =   8.1000E-03, above the limit of   5.0000E-03",
+        "    the copies add up to 101, not to the census size of 100"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GroupStatistics s;
+    s.AVGC = c.AVGC;
+    s.STATNUM = 1.0 / (c.AVGC + c.AVGC);
+    s.NCENSUS = c.NCENSUS;
+    std::vector<std::string> want;
+    if (!c.lines.empty()) {
+      want = {"", head};
+      want.insert(want.end(), c.lines.begin(), c.lines.end());
+      want.push_back(tail);
+    }
+    EXPECT_EQ(rounding_note(100, c.C, c.NSX, s), want);
+  }
+}
+
+TEST(GroupStatisticsStage, TheRoundingNoteFollowsTheSummaryOnTheUnequalPathOnly) {
+  // One founder with 3 copies: group coancestry 0.5, above a limit of 0.25.
+  const std::string note =
+      "\n"
+      "*** NOTE: the shares meet the request, but the rounded copies do not:\n"
+      "    group coancestry of the copies =   5.0000E-01, above the limit of   2.5000E-01\n"
+      "    rounding method 1 usually stays closest to the limit and the census size\n";
+  const std::string last = " Average genetic value of selected group =          7.5000E+00\n";
+  for (const int16_t flagtype : {int16_t{1}, int16_t{0}}) {
+    SCOPED_TRACE(flagtype);
+    StageFixture f;
+    founders({3}, {7.5f});
+    f.run.set.FLAGTYPE = flagtype;
+    f.run.set.NX = 3;
+    f.run.set.C = 0.25;
+    f.start(1);
+    group_statistics(f.run);
+    const std::string end = flagtype == 1 ? last + note : last;
+    const std::string screen = f.con.screen();
+    const std::string log = read_file(f.run.LOGFILE);
+    EXPECT_EQ(screen.substr(screen.size() - end.size()), end);
+    EXPECT_EQ(log.substr(log.size() - end.size()), end);
   }
 }
 

@@ -1,8 +1,10 @@
 #include "textio/decimal.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace textio::detail {
 
@@ -10,107 +12,134 @@ namespace {
 
 // A double's exact decimal expansion has at most 767 significant digits, so
 // this many always show it whole.
-constexpr int kExactPrecision = 1100;
+constexpr long kExactPrecision = 1100;
 // Digits shown beyond the last one kept: enough to settle nearly every
 // rounding without the exact expansion, which is needed only when the shown
-// digits sit exactly on a tie.
-constexpr int kGuardDigits = 8;
+// digits sit exactly on a tie (common: relationship values are sums of
+// powers of 1/2).
+constexpr long kGuardDigits = 3;
 
-// The magnitude in `precision` + 1 significant digits (correctly rounded), with
-// the exponent of the first digit.
-Decimal expand(double magnitude, int precision) {
-  std::string buf(static_cast<size_t>(precision) + 32, '\0');
-  auto res = std::to_chars(buf.data(), buf.data() + buf.size(), magnitude, std::chars_format::scientific, precision);
-  buf.resize(static_cast<size_t>(res.ptr - buf.data()));
-  Decimal d;
-  size_t e = buf.find('e');
-  d.digits.reserve(static_cast<size_t>(precision) + 1);
-  d.digits.push_back(buf[0]);
-  if (precision > 0) d.digits.append(buf, 2, e - 2);
-  d.exp10 = std::atoi(buf.c_str() + e + 1);
-  return d;
+// How many digits a rounding keeps, given the exponent of the first digit;
+// may be 0 or below.
+struct Keep {
+  int n;
+  bool decimals;
+  long at(int exp10) const { return decimals ? long{exp10} + 1 + n : n; }
+};
+
+// The first digit's exponent estimated from the binary exponent: never too
+// low, and a digit or two too high only shows a guard digit more.
+int estimated_exp10(double m) {
+  int bin_exp = 0;
+  std::frexp(m, &bin_exp);
+  return static_cast<int>(std::floor(bin_exp * 0.30102999566398120)) + 1;
 }
 
-// Whether the shown digits from `keep` on read 5 followed by zeros only: then
-// the shown digits cannot tell a tie from a value just below or above it.
-bool on_tie(const Decimal& d, size_t keep) {
-  if (keep >= d.digits.size() || d.digits[keep] != '5') return false;
-  for (size_t i = keep + 1; i < d.digits.size(); ++i)
+// Significant digits of a magnitude, held in a buffer of the caller.
+struct Digits {
+  const char* digits;
+  long count;
+  int exp10;
+};
+
+// The magnitude in `precision` + 1 significant digits (correctly rounded),
+// laid out in `buf` (at least `precision` + 16 characters).
+Digits expand(double m, long precision, char* buf, size_t size) {
+  auto res = std::to_chars(buf, buf + size, m, std::chars_format::scientific, static_cast<int>(precision));
+  // "d.ddde+xx": the exponent behind the digits, then the digits closed up.
+  const char* mark = buf + 1 + (precision > 0 ? precision + 1 : 0);
+  const bool negative = mark[1] == '-';
+  int e = 0;
+  std::from_chars(mark + 2, res.ptr, e);
+  if (precision > 0) std::memmove(buf + 1, buf + 2, static_cast<size_t>(precision));
+  return {buf, precision + 1, negative ? -e : e};
+}
+
+// The most digits of m's exact expansion: m = f * 2^b with f in [0.5, 1) has
+// at most 17 + 0.7 * (53 - b) significant digits below 2^53 and at most 309
+// above.
+long exact_precision(double m) {
+  int b = 0;
+  std::frexp(m, &b);
+  const long whole = b >= 53 ? 330 : 20 + (53L - b) * 7 / 10;
+  return std::min(whole, kExactPrecision);
+}
+
+// Whether the digits from `keep` on read 5 followed by zeros only: then the
+// shown digits cannot tell a tie from a value just below or above it.
+bool on_tie(const Digits& d, long keep) {
+  if (keep >= d.count || d.digits[keep] != '5') return false;
+  for (long i = keep + 1; i < d.count; ++i)
     if (d.digits[i] != '0') return false;
   return true;
 }
 
-// Cuts d to `keep` digits, rounding half away from zero on the digits shown.
-void cut_rounded(Decimal& d, size_t keep) {
-  bool up = keep < d.digits.size() && d.digits[keep] >= '5';
-  d.digits.resize(keep, '0');
-  if (!up) return;
-  size_t i = keep;
-  while (i > 0) {
-    --i;
-    if (d.digits[i] != '9') {
-      ++d.digits[i];
-      return;
+struct Rounded {
+  int exp10;
+  long kept;  // 0: the magnitude rounds to zero
+};
+
+// m > 0 rounded at the place `keep` gives; the kept digits go to `out`, which
+// has room for keep.at(estimated_exp10(m)) + 1 of them.
+Rounded round_magnitude(double m, Keep keep, char* out) {
+  const long precision = std::clamp(keep.at(estimated_exp10(m)) - 1 + kGuardDigits, kGuardDigits, kExactPrecision);
+  char small[80];
+  std::vector<char> large;
+  auto expand_into_buffer = [&](long p) {
+    const auto size = static_cast<size_t>(p) + 16;
+    if (size <= sizeof small) return expand(m, p, small, sizeof small);
+    large.resize(size);
+    return expand(m, p, large.data(), size);
+  };
+  Digits d = expand_into_buffer(precision);
+  long k = keep.at(d.exp10);
+  if (k >= 0 && on_tie(d, k)) {
+    d = expand_into_buffer(exact_precision(m));
+    k = keep.at(d.exp10);
+  }
+  if (k < 0) return {0, 0};
+  if (k == 0) {
+    // Rounding just above the first digit: 5 or more there makes the next place 1.
+    if (d.digits[0] < '5') return {0, 0};
+    out[0] = '1';
+    return {d.exp10 + 1, 1};
+  }
+  const long shown = std::min(k, d.count);
+  std::memcpy(out, d.digits, static_cast<size_t>(shown));
+  std::memset(out + shown, '0', static_cast<size_t>(k - shown));
+  if (k >= d.count || d.digits[k] < '5') return {d.exp10, k};
+  for (long i = k - 1; i >= 0; --i) {
+    if (out[i] != '9') {
+      ++out[i];
+      return {d.exp10, k};
     }
-    d.digits[i] = '0';
+    out[i] = '0';
   }
   // Every digit was 9: the value rounds up to the next power of ten.
-  d.digits.insert(d.digits.begin(), '1');
-  d.digits.pop_back();
-  ++d.exp10;
-}
-
-// The number of digits to keep of an expansion; may be 0 or below.
-using KeepRule = long (*)(const Decimal&, int);
-
-long keep_significant(const Decimal&, int count) { return count; }
-long keep_decimals(const Decimal& d, int decimals) { return static_cast<long>(d.exp10) + 1 + decimals; }
-
-Decimal round_by(double v, int n, KeepRule rule) {
-  double magnitude = std::fabs(v);
-  // The first digit's exponent estimated from the binary exponent; never too
-  // low, and a digit or two too high only shows a guard digit more.
-  int bin_exp = 0;
-  std::frexp(magnitude, &bin_exp);
-  Decimal estimate{"", static_cast<int>(std::floor(bin_exp * 0.30102999566398120)) + 1};
-  long want = rule(estimate, n);
-  long precision = want + kGuardDigits;
-  if (precision < kGuardDigits) precision = kGuardDigits;
-  if (precision > kExactPrecision) precision = kExactPrecision;
-  Decimal d = expand(magnitude, static_cast<int>(precision));
-  long keep = rule(d, n);
-  if (keep >= 0 && on_tie(d, static_cast<size_t>(keep))) {
-    d = expand(magnitude, kExactPrecision);
-    keep = rule(d, n);
-  }
-  if (keep < 0) return Decimal{"", 0};
-  if (keep == 0) {
-    // Rounding just above the first digit: a leading zero makes that digit the one to judge.
-    d.digits.insert(d.digits.begin(), '0');
-    ++d.exp10;
-    keep = 1;
-  }
-  cut_rounded(d, static_cast<size_t>(keep));
-  if (d.digits[0] == '0') {
-    // Rounded to zero (only through the leading zero above), or became 1 at the new place.
-    if (d.digits.find_first_not_of('0') == std::string::npos) return Decimal{"", 0};
-  }
-  return d;
+  out[0] = '1';
+  return {d.exp10 + 1, k};
 }
 
 }  // namespace
 
+int round_significant(double m, int count, char* out) { return round_magnitude(m, Keep{count, false}, out).exp10; }
+
 Decimal round_significant(double v, int count) {
-  if (v == 0) return Decimal{std::string(static_cast<size_t>(count), '0'), 0};
-  return round_by(v, count, keep_significant);
+  Decimal d{std::string(static_cast<size_t>(count), '0'), 0};
+  if (v != 0) d.exp10 = round_significant(std::fabs(v), count, d.digits.data());
+  return d;
 }
 
 Decimal round_decimals(double v, int decimals) {
   if (v == 0) return Decimal{"", 0};
-  Decimal d = round_by(v, decimals, keep_decimals);
+  const double m = std::fabs(v);
+  const Keep keep{decimals, true};
+  std::string digits(static_cast<size_t>(std::max(keep.at(estimated_exp10(m)), 0L)) + 1, '0');
+  const Rounded r = round_magnitude(m, keep, digits.data());
+  if (r.kept == 0) return Decimal{"", 0};
   // A carry into a new leading digit (9.996 -> 10.00) needs one more digit.
-  if (!d.digits.empty()) d.digits.resize(static_cast<size_t>(keep_decimals(d, decimals)), '0');
-  return d;
+  digits.resize(static_cast<size_t>(keep.at(r.exp10)), '0');
+  return Decimal{digits, r.exp10};
 }
 
 }  // namespace textio::detail

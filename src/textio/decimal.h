@@ -1,4 +1,5 @@
-// Decimal rounding of binary floating-point values, for the number forms.
+// Decimal rounding of binary floating-point values, for the number forms and
+// the free layout.
 //
 // A finite value's magnitude is rounded to a number of significant digits, or
 // to a number of decimals, to nearest with ties away from zero, decided on the
@@ -17,6 +18,11 @@ struct Decimal {
 
 // |v| rounded to `count` (>= 1) significant digits. Zero gives `count` zeros, exponent 0.
 Decimal round_significant(double v, int count);
+
+// The same for a magnitude m > 0 into out[0..count), without allocating
+// (unless the digits sit exactly on a tie); returns the exponent of the first
+// digit. For the fields of files with millions of numbers.
+int round_significant(double m, int count, char* out);
 
 // |v| rounded to `decimals` (>= 0) places after the point; the digits run from the
 // first significant one down to the last decimal. A value that rounds to zero

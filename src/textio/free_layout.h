@@ -15,12 +15,28 @@
 
 namespace textio {
 
+// The field of one value in the free layout, appended to `out` without
+// streams or allocation (the problem files hold millions of them).
+//
+// Integers are right-aligned. A real shows its significant digits (7 for a
+// single, 15 for a double) in fixed notation, "0" before the point below 1,
+// right-aligned in 11 (19) characters and followed by 4 (5) blanks, when the
+// magnitude so rounded lies from 0.1 up to below 10^7 (10^15); else one digit
+// more in the exponent form d.dddddddE+xx (d.dddddddddddddddE+xxx),
+// right-aligned in the whole field; zero takes the exponent form. Not-a-number
+// and infinity are written "NaN", "Infinity", "-Infinity", right-aligned.
+void append_free_field(std::string& out, int16_t v);
+void append_free_field(std::string& out, int32_t v);
+void append_free_field(std::string& out, float v);
+void append_free_field(std::string& out, double v);
+
 // The field of one value in the free layout.
 std::string free_field(int16_t v);
 std::string free_field(int32_t v);
 std::string free_field(float v);
 std::string free_field(double v);
 
+// One write: values laid out as they are added.
 class FreeLayout {
  public:
   FreeLayout& add(int16_t v);
@@ -30,13 +46,20 @@ class FreeLayout {
   FreeLayout& add(std::string_view text);
   // The lines of the write, without line ends.
   std::vector<std::string> lines() const;
+  // The lines joined by line ends, without one after the last.
+  const std::string& text() const { return text_; }
 
  private:
-  struct Value {
-    bool is_text;
-    std::string s;
-  };
-  std::vector<Value> values_;
+  template <class Number>
+  FreeLayout& add_number(Number v);
+  // Starts a number of `width` characters, on the next line when it does not fit.
+  void start_number(size_t width);
+  // One character of a text; a full line continues on the next after one blank.
+  void put(char c);
+
+  std::string text_;
+  size_t col_ = 0;
+  bool after_text_ = false;
 };
 
 }  // namespace textio

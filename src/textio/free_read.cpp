@@ -36,15 +36,19 @@ std::string_view trim_blanks(std::string_view s) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// Removes a leading sign from `s`; whether it was a minus.
+bool take_sign(std::string_view& s) {
+  if (s.empty() || (s[0] != '+' && s[0] != '-')) return false;
+  const bool negative = s[0] == '-';
+  s.remove_prefix(1);
+  return negative;
+}
+
 // Optional sign and digits only, within the type's range.
 template <typename Int>
 bool parse_integer(std::string_view text, Int& out) {
   std::string_view s = trim_blanks(text);
-  bool negative = false;
-  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
-    negative = s[0] == '-';
-    s.remove_prefix(1);
-  }
+  const bool negative = take_sign(s);
   if (s.empty()) return false;
   for (char c : s)
     if (!is_digit(c)) return false;
@@ -74,17 +78,17 @@ bool equals_nocase(std::string_view a, std::string_view b) {
 }
 
 // A real as written in data: sign, digits with an optional point (at least one
-// digit), an optional exponent E, e, D or d with optional sign and digits; or
-// NaN, Inf, Infinity in any case. The text is rewritten into the form that
+// digit), an optional exponent E, e, D or d with optional sign and digits, or
+// a sign and digits alone; or NaN, Inf, Infinity in any case. The text is rewritten into the form that
 // from_chars takes, so the value is rounded once, straight to the item's type.
+// The rounding of the coarsest number form that the system writes (five
+// significant digits), relative to the value.
+constexpr long double kLargestRounding = 5e-5L;
+
 template <typename Real>
 bool parse_real(std::string_view text, Real& out) {
   std::string_view s = trim_blanks(text);
-  bool negative = false;
-  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
-    negative = s[0] == '-';
-    s.remove_prefix(1);
-  }
+  const bool negative = take_sign(s);
   if (equals_nocase(s, "nan")) {
     out = std::numeric_limits<Real>::quiet_NaN();
     return true;
@@ -104,9 +108,13 @@ bool parse_real(std::string_view text, Real& out) {
     while (i < s.size() && is_digit(s[i])) norm += s[i++], ++mantissa_digits;
   }
   if (mantissa_digits == 0) return false;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E' || s[i] == 'd' || s[i] == 'D')) {
+  const bool letter = i < s.size() && (s[i] == 'e' || s[i] == 'E' || s[i] == 'd' || s[i] == 'D');
+  // A three-digit exponent is written without its letter (1.0000+100), so a
+  // sign straight after the mantissa begins an exponent too.
+  const bool sign_only = i < s.size() && (s[i] == '+' || s[i] == '-');
+  if (letter || sign_only) {
     norm += 'e';
-    ++i;
+    if (letter) ++i;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) norm += s[i++];
     size_t exp_digits = 0;
     while (i < s.size() && is_digit(s[i])) norm += s[i++], ++exp_digits;
@@ -117,13 +125,20 @@ bool parse_real(std::string_view text, Real& out) {
   auto [ptr, ec] = std::from_chars(norm.data(), norm.data() + norm.size(), value);
   if (ptr != norm.data() + norm.size()) return false;
   if (ec == std::errc::result_out_of_range) {
-    // Too small for the type reads as zero; too large is an error.
-    double wide = 0;
+    // Too small for the type reads as zero. Too large is an error, except
+    // for the type's largest value written with five significant digits and
+    // rounded up past it (1.7977+308): that is the largest value.
+    long double wide = 0;
     auto r = std::from_chars(norm.data(), norm.data() + norm.size(), wide);
-    bool tiny = (r.ec == std::errc() && std::fabs(wide) < 1.0) ||
-                (r.ec == std::errc::result_out_of_range && norm.find("e-") != std::string::npos);
-    if (!tiny) return false;
-    value = negative ? -Real(0) : Real(0);
+    if (r.ec != std::errc()) return false;
+    const long double largest = std::numeric_limits<Real>::max();
+    if (std::fabs(wide) < 1.0L) {
+      value = negative ? -Real(0) : Real(0);
+    } else if (std::fabs(wide) <= largest * (1.0L + kLargestRounding)) {
+      value = negative ? -std::numeric_limits<Real>::max() : std::numeric_limits<Real>::max();
+    } else {
+      return false;
+    }
   } else if (ec != std::errc()) {
     return false;
   }
@@ -144,7 +159,7 @@ class Reader {
     for (;;) {
       if (!have_line_ || pos_ >= line_.size()) {
         if (!src_.next_line(line_)) {
-          throw TextError(std::string("end of file while reading ") + kind_name(kind) + " (" + src_.where() + ")");
+          throw TextError(std::string("end of file while reading ") + kind_name(kind) + " (" + src_.where_end() + ")");
         }
         have_line_ = true;
         pos_ = 0;
@@ -198,7 +213,7 @@ class Reader {
 
   // An item list without items still consumes one line.
   void skip_line() {
-    if (!src_.next_line(line_)) throw TextError("end of file while reading a line (" + src_.where() + ")");
+    if (!src_.next_line(line_)) throw TextError("end of file while reading a line (" + src_.where_end() + ")");
   }
 
  private:
@@ -262,7 +277,7 @@ void read_free(LineSource& src, std::initializer_list<Item> items) {
 
 std::string read_whole_line(LineSource& src, size_t length) {
   std::string line;
-  if (!src.next_line(line)) throw TextError("end of file while reading a line (" + src.where() + ")");
+  if (!src.next_line(line)) throw TextError("end of file while reading a line (" + src.where_end() + ")");
   if (line.size() > length) line.resize(length);
   return line;
 }

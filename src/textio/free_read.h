@@ -13,12 +13,16 @@
 // and a quote left open ends at the line end.
 // Integers: an optional sign and digits, within the item's range. Reals: an
 // optional sign, digits with an optional point, an optional exponent after
-// E, e, D or d; also NaN, Inf, Infinity; converted once, straight to the
-// item's type; a value too small for the type reads as zero. A value that
+// E, e, D or d, or a signed exponent with no letter (1.0000+100, the form of
+// a three-digit exponent), so every number form the system writes reads
+// back; also NaN, Inf, Infinity; converted once, straight to the item's type;
+// a value too small for the type reads as zero. A value that
 // cannot be converted to its item's type, or an end of input before every
 // item is filled, throws TextError naming what was expected, the text and
 // source.where(): `cannot read a 32-bit integer from "abc" (file "cmd.txt",
-// line 6)`, `end of file while reading a single-precision number (...)`.
+// line 6)`; at the end of input, source.where_end(), the missing line:
+// `end of file while reading a single-precision number (file "ped.txt", line
+// 4)` after a file of three lines.
 #pragma once
 #include <cstdint>
 #include <initializer_list>

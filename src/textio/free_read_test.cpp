@@ -7,6 +7,8 @@
 #include <string>
 
 #include "support/temp_dir.h"
+#include "textio/free_layout.h"
+#include "textio/number_forms.h"
 #include "textio/text_error.h"
 
 namespace textio {
@@ -170,10 +172,14 @@ TEST(FreeRead, EndOfFileNamesWhatWasBeingRead) {
   EXPECT_EQ(error_of([&] {
               read_free(src, {Item::i32(a), Item::i32(a), Item::f32(f)});
             }),
-            "end of file while reading a single-precision number (file \"" + path + "\", line 3)");
+            "end of file while reading a single-precision number (file \"" + path + "\", line 4)");
 
+  // The line that is missing, so an empty input ends at line 1.
   StringSource empty("", "the terminal");
-  EXPECT_EQ(error_of([&] { read_whole_line(empty, 10); }), "end of file while reading a line (the terminal, line 0)");
+  EXPECT_EQ(error_of([&] { read_whole_line(empty, 10); }), "end of file while reading a line (the terminal, line 1)");
+  FileSource empty_file(dir.write("empty.txt", ""));
+  EXPECT_EQ(error_of([&] { read_free(empty_file, {Item::i32(a)}); }),
+            "end of file while reading a 32-bit integer (file \"" + empty_file.path() + "\", line 1)");
 }
 
 TEST(WholeLineRead, TakesTheLineCutNotPadded) {
@@ -210,8 +216,9 @@ TEST(ParseNumbers, Integers) {
 
 TEST(ParseNumbers, RealForms) {
   const std::pair<const char*, double> ok[] = {
-      {"1", 1.0},         {"1.", 1.0},     {".5", 0.5},     {"-.5", -0.5},      {"+2.5", 2.5}, {"1.5e3", 1500},
-      {"1.5E-3", 0.0015}, {"1.5d3", 1500}, {"1.5D3", 1500}, {"  3.25  ", 3.25}, {"2e+2", 200}, {"1e-400", 0.0},
+      {"1", 1.0},      {"1.", 1.0},        {".5", 0.5},     {"-.5", -0.5},    {"+2.5", 2.5},
+      {"1.5e3", 1500}, {"1.5E-3", 0.0015}, {"1.5d3", 1500}, {"1.5D3", 1500},  {"  3.25  ", 3.25},
+      {"2e+2", 200},   {"1e-400", 0.0},    {"1.5+3", 1500}, {"2.5-2", 0.025}, {"-1.25+01", -12.5},
   };
   for (const auto& [text, want] : ok) {
     SCOPED_TRACE(text);
@@ -222,7 +229,8 @@ TEST(ParseNumbers, RealForms) {
     ASSERT_TRUE(parse_f32(text, f));
     EXPECT_EQ(f, static_cast<float>(want));
   }
-  for (const char* bad : {"", ".", "e5", "1e", "1.5e+", "1..2", "1.5f", "1,5", "--1", "1 2", "0x1p3", "1.5+3"}) {
+  for (const char* bad :
+       {"", ".", "e5", "1e", "1.5e+", "1..2", "1.5f", "1,5", "--1", "1 2", "0x1p3", "1.5+", "1.5-+3", "1.5+3.0"}) {
     SCOPED_TRACE(bad);
     double d = 7;
     float f = 7;
@@ -241,6 +249,86 @@ TEST(ParseNumbers, RealForms) {
   EXPECT_EQ(f, 0.0f);
   EXPECT_TRUE(parse_f32("1e-40", f));  // a subnormal single
   EXPECT_GT(f, 0.0f);
+}
+
+// Whatever a number layout writes must read back (a stored command file holds
+// C in the exponent form, a problem file singles and doubles in the free
+// layout): each form of each value, read as a double and as a single, gives
+// the value to the form's precision.
+TEST(ParseNumbers, EveryWrittenNumberFormReadsBack) {
+  const double values[] = {0.0,
+                           1.0,
+                           -12.5,
+                           0.05,
+                           1.0 / 60,
+                           1e6,
+                           1e7,
+                           123456.789,
+                           -0.0625,
+                           1e100,
+                           1e-100,
+                           -1e-300,
+                           1e300,
+                           1.7976931348623157e308,
+                           2.2250738585072014e-308,
+                           4.9e-324,
+                           3.4028235e38,
+                           -1.17549435e-38,
+                           1.4e-45,
+                           1e-5};
+  struct Form {
+    const char* name;
+    std::string (*write)(double);
+    double relative;  // the form's rounding
+    bool single;      // the form writes the value as a single
+  };
+  const Form forms[] = {
+      {"exponent form of 13", [](double v) { return exp_13(v); }, 5e-5, false},
+      {"default real form", [](double v) { return real_default(static_cast<float>(v)); }, 5e-7, true},
+      {"minimal real form", [](double v) { return real_min(static_cast<float>(v)); }, 5e-7, true},
+      {"free layout, single", [](double v) { return free_field(static_cast<float>(v)); }, 5e-7, true},
+      {"free layout, double", [](double v) { return free_field(v); }, 5e-15, false},
+      {"number text, double", [](double v) { return number_text(v); }, 5e-15, false},
+  };
+  for (const Form& form : forms) {
+    for (const double v : values) {
+      if (form.single && std::fabs(v) > std::numeric_limits<float>::max()) continue;
+      const double want = form.single ? static_cast<double>(static_cast<float>(v)) : v;
+      const std::string text = form.write(v);
+      SCOPED_TRACE(std::string(form.name) + ": \"" + text + "\"");
+      double d = 7;
+      ASSERT_TRUE(parse_f64(text, d));
+      EXPECT_LE(std::fabs(d - want), form.relative * std::fabs(want) + std::numeric_limits<double>::denorm_min());
+      if (std::fabs(want) <= std::numeric_limits<float>::max()) {
+        float f = 7;
+        ASSERT_TRUE(parse_f32(text, f));
+        const double single = static_cast<float>(want);
+        EXPECT_LE(std::fabs(f - single),
+                  2 * (form.relative + 6e-8) * std::fabs(single) + std::numeric_limits<float>::denorm_min());
+      }
+    }
+    for (const double v : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity()}) {
+      const std::string text = form.write(v);
+      SCOPED_TRACE(std::string(form.name) + ": \"" + text + "\"");
+      double d = 7;
+      ASSERT_TRUE(parse_f64(text, d));
+      if (std::isnan(v)) {
+        EXPECT_TRUE(std::isnan(d));
+      } else {
+        EXPECT_EQ(d, v);
+      }
+    }
+  }
+  const std::pair<int64_t, int> integers[] = {{0, 7}, {-32768, 7}, {2147483647, 12}, {-2147483648LL, 12}, {25, 12}};
+  for (const auto& [v, w] : integers) {
+    for (const std::string& text : {int_w(v, w), int_min(v)}) {
+      SCOPED_TRACE(text);
+      int32_t i = 7;
+      ASSERT_TRUE(parse_i32(text, i));
+      EXPECT_EQ(i, v);
+    }
+  }
 }
 
 // A single is rounded once, from the decimal text: going through double first

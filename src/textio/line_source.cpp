@@ -1,5 +1,7 @@
 #include "textio/line_source.h"
 
+#include <string_view>
+
 namespace textio {
 
 bool LineSource::next_line(std::string& line) {
@@ -29,14 +31,25 @@ FileSource::FileSource(std::string path) : path_(std::move(path)), in_(path_, st
 void FileSource::rewind() {
   in_.clear();
   in_.seekg(0);
+  at_start_ = true;
   reset_position();
 }
 
 std::string FileSource::where() const { return "file \"" + path_ + "\", line " + std::to_string(line_number()); }
 
+std::string FileSource::where_end() const {
+  return "file \"" + path_ + "\", line " + std::to_string(line_number() + 1);
+}
+
 bool FileSource::read_raw(std::string& line) {
   if (!in_.is_open()) return false;
-  return static_cast<bool>(std::getline(in_, line));
+  if (!std::getline(in_, line)) return false;
+  if (at_start_) {
+    at_start_ = false;
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (line.starts_with(kByteOrderMark)) line.erase(0, kByteOrderMark.size());
+  }
+  return true;
 }
 
 StringSource::StringSource(std::string text, std::string label) : label_(std::move(label)) {
@@ -58,6 +71,8 @@ void StringSource::rewind() {
 }
 
 std::string StringSource::where() const { return label_ + ", line " + std::to_string(line_number()); }
+
+std::string StringSource::where_end() const { return label_ + ", line " + std::to_string(line_number() + 1); }
 
 bool StringSource::read_raw(std::string& line) {
   if (next_ >= lines_.size()) return false;

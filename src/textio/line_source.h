@@ -20,6 +20,9 @@ class LineSource {
   void backspace();
   // Where the last line came from, e.g. `file "ped.txt", line 12` or `the terminal`.
   virtual std::string where() const = 0;
+  // Where the input ended, for an end-of-file message: the line that was
+  // sought and is missing (`file "cmd.txt", line 1` for an empty file).
+  virtual std::string where_end() const { return where(); }
   // 1-based number of the last line handed out (0 before the first).
   long line_number() const { return line_number_; }
 
@@ -40,6 +43,8 @@ class LineSource {
 };
 
 // A text file opened for reading. A last line without a line end is a line.
+// A UTF-8 byte-order mark at the start of the file (as Windows editors write
+// it) is dropped: it is no part of the first value.
 class FileSource : public LineSource {
  public:
   explicit FileSource(std::string path);
@@ -48,6 +53,7 @@ class FileSource : public LineSource {
   // Back to the first line.
   void rewind();
   std::string where() const override;
+  std::string where_end() const override;
 
  protected:
   bool read_raw(std::string& line) override;
@@ -55,6 +61,7 @@ class FileSource : public LineSource {
  private:
   std::string path_;
   std::ifstream in_;
+  bool at_start_ = true;
 };
 
 // A text held in memory, split at "\n".
@@ -63,6 +70,7 @@ class StringSource : public LineSource {
   explicit StringSource(std::string text, std::string label = "internal text");
   void rewind();
   std::string where() const override;
+  std::string where_end() const override;
 
  protected:
   bool read_raw(std::string& line) override;

@@ -36,6 +36,32 @@ TEST(LineSource, FileLinesDropLineEndsAndKeepAnUnendedLastLine) {
   EXPECT_FALSE(missing.next_line(line));
 }
 
+// Windows editors may begin a UTF-8 file with a byte-order mark; it is no
+// part of the first line, also after a rewind. Only a mark at the start is.
+TEST(LineSource, ByteOrderMarkAtTheStartIsDropped) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> lines;
+  };
+  const std::string mark = "\xEF\xBB\xBF";
+  const Case cases[] = {
+      {"before a header", mark + "Ind Mum Dad\r\nA 0 0\r\n", {"Ind Mum Dad", "A 0 0"}},
+      {"alone on its line", mark + "\nped.txt\n", {"", "ped.txt"}},
+      {"the whole file", mark, {""}},
+      {"not at the start", "ped.txt\n" + mark + "0\n", {"ped.txt", mark + "0"}},
+      {"a doubled mark keeps the second", mark + mark + "x\n", {mark + "x"}},
+  };
+  testing_support::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileSource src(dir.write("marked.txt", c.text));
+    EXPECT_EQ(all_lines(src), c.lines);
+    src.rewind();
+    EXPECT_EQ(all_lines(src), c.lines);
+  }
+}
+
 TEST(LineSource, BackspaceHandsOutTheLastLineAgain) {
   StringSource src("one\ntwo\nthree\n", "cmd");
   std::string line;

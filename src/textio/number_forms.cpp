@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "textio/decimal.h"
+#include "textio/free_layout.h"
 #include "textio/real_fields.h"
 
 namespace textio {
@@ -30,6 +31,12 @@ std::string default_real_text(float v) {
   out += d.digits;
   out += detail::exponent_text(d.exp10 + 1, 2, true);
   return out;
+}
+
+// A free-layout field without its blanks.
+std::string unpadded(const std::string& field) {
+  const size_t first = field.find_first_not_of(' ');
+  return field.substr(first, field.find_last_not_of(' ') + 1 - first);
 }
 
 }  // namespace
@@ -95,7 +102,7 @@ std::string real_min(float v) { return default_real_text(v); }
 
 std::string number_text(int16_t v) { return std::to_string(v); }
 std::string number_text(int32_t v) { return std::to_string(v); }
-std::string number_text(float v) { return detail::free_real_text(v); }
-std::string number_text(double v) { return detail::free_real_text(v); }
+std::string number_text(float v) { return unpadded(free_field(v)); }
+std::string number_text(double v) { return unpadded(free_field(v)); }
 
 }  // namespace textio

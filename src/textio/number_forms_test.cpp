@@ -6,17 +6,13 @@
 #include <limits>
 #include <string>
 
+#include "support/blanks.h"
 #include "textio/free_layout.h"
 
 namespace textio {
 namespace {
 
-// The examples are written with "_" for each blank, as in the layouts they come from.
-std::string b(std::string s) {
-  for (char& c : s)
-    if (c == '_') c = ' ';
-  return s;
-}
+constexpr auto b = testing_support::underscores_as_blanks;
 
 struct RealCase {
   float value;

@@ -2,11 +2,7 @@
 
 namespace textio {
 
-std::string rtrim(std::string_view s) {
-  size_t n = s.size();
-  while (n > 0 && s[n - 1] == ' ') --n;
-  return std::string(s.substr(0, n));
-}
+std::string rtrim(std::string_view s) { return std::string(rtrim_view(s)); }
 
 std::string pad(std::string_view s, size_t length) {
   std::string out(s.substr(0, length));

@@ -9,6 +9,11 @@ namespace textio {
 
 // The text without its trailing blanks.
 std::string rtrim(std::string_view s);
+// The same as a view into `s`, for the hot paths (identifiers of millions of records).
+inline std::string_view rtrim_view(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
 // The text cut at `length` characters, or padded with blanks to it.
 std::string pad(std::string_view s, size_t length);
 // The text cut at `length` characters (no padding).

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "support/tabular_relationship.h"
+
 namespace e2e {
 namespace {
 
@@ -54,8 +56,8 @@ void parents(const std::vector<Record>& recs, std::vector<int>& dam, std::vector
 // The relationship matrix of the records that the weighted ones descend
 // from (the ancestors of the group), by the tabular method, and c'Ac/2.
 struct Sub {
-  std::vector<int> rows;  // record numbers, ascending
-  std::vector<double> a;  // dense, rows x rows
+  std::vector<int> rows;               // record numbers, ascending
+  std::vector<std::vector<double>> a;  // rows 1..rows.size() stand for rows[0..]
 };
 
 Sub relationship(const std::vector<Record>& recs, const std::vector<double>& w) {
@@ -70,36 +72,23 @@ Sub relationship(const std::vector<Record>& recs, const std::vector<double>& w) 
       need[sire[i]] = 1;
     }
   }
+  // The group's ancestry alone, renumbered 1.. in pedigree order.
   Sub s;
-  std::vector<int> pos(n + 1, -1);
+  std::vector<int> pos(n + 1, 0), mother{0}, father{0};
   for (int i = 1; i <= n; ++i)
     if (need[i]) {
-      pos[i] = static_cast<int>(s.rows.size());
       s.rows.push_back(i);
+      pos[i] = static_cast<int>(s.rows.size());
+      mother.push_back(pos[dam[i]]);
+      father.push_back(pos[sire[i]]);
     }
-  const size_t m = s.rows.size();
-  s.a.assign(m * m, 0.0);
-  for (size_t k = 0; k < m; ++k) {
-    const int i = s.rows[k];
-    const int d = pos[dam[i]], f = pos[sire[i]];
-    for (size_t j = 0; j < k; ++j) {
-      double v = 0;
-      if (d >= 0) v += 0.5 * s.a[j * m + static_cast<size_t>(d)];
-      if (f >= 0) v += 0.5 * s.a[j * m + static_cast<size_t>(f)];
-      s.a[k * m + j] = s.a[j * m + k] = v;
-    }
-    double diag = 1.0;
-    if (d >= 0 && f >= 0) diag += 0.5 * s.a[static_cast<size_t>(d) * m + static_cast<size_t>(f)];
-    s.a[k * m + k] = diag;
-  }
+  s.a = testing_support::tabular_relationship(mother, father);
   return s;
 }
 
 }  // namespace
 
 std::string command_file(const Settings& s) {
-  const char* env_bin = std::getenv("TAVRO_BIN");
-  const char* bin = env_bin ? env_bin : TAVRO_BIN_DIR;
   char c[64];
   std::snprintf(c, sizeof c, "%13.4E", s.c);
   char nx[32];
@@ -108,7 +97,7 @@ std::string command_file(const Settings& s) {
   o << s.datafile << "\n"
     << fmt7(s.flagtype) << "       : equal contributions = 0, unequal contributions = 1\n"
     << "Next line should specify drive and folder containing solver application:\n"
-    << bin << "/\n"
+    << testing_support::program_path("") << "\n"
     << fmt7(s.pchk) << "       : complete pedigree check = 1, else = 0\n"
     << nx << "  : census size of selected group\n"
     << c << " : maximum group coancestry constraint\n"
@@ -194,7 +183,7 @@ double group_coancestry(const std::vector<Record>& recs, const std::vector<doubl
   double sum = 0;
   for (size_t i = 0; i < m; ++i)
     if (c[i] != 0)
-      for (size_t j = 0; j < m; ++j) sum += c[i] * s.a[i * m + j] * c[j];
+      for (size_t j = 0; j < m; ++j) sum += c[i] * s.a[i + 1][j + 1] * c[j];
   return sum / 2;
 }
 
@@ -204,7 +193,7 @@ double average_inbreeding(const std::vector<Record>& recs, const std::vector<dou
   const Sub s = relationship(recs, w);
   const size_t m = s.rows.size();
   double f = 0;
-  for (size_t k = 0; k < m; ++k) f += w[static_cast<size_t>(s.rows[k] - 1)] * (s.a[k * m + k] - 1);
+  for (size_t k = 0; k < m; ++k) f += w[static_cast<size_t>(s.rows[k] - 1)] * (s.a[k + 1][k + 1] - 1);
   return f / total;
 }
 

@@ -1,7 +1,8 @@
 // Support for whole runs of the installed programs: a run folder with a data
 // file and a command file, the run itself, and independent figures to check
-// its files against (the relationship matrix by the tabular method, written
-// here again so that the check does not lean on the program's own code).
+// its files against (the relationship matrix by the tabular method of the
+// tests' shared reference, so that the check does not lean on the program's
+// own code).
 #pragma once
 #include <cstdint>
 #include <map>
