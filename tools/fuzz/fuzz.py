@@ -170,7 +170,7 @@ def m_every_number(rng, d, ctx):
 def m_long_token(rng, d, ctx):
     i = rng.randrange(len(d) + 1)
     unit = rng.choice((b"A", b"9", b"x1", b"-", b" ", b",", b"\t", b"0"))
-    n = rng.choice((257, 300, 1000, 5000, 70000))
+    n = rng.choice((40, 90, 130, 257, 300, 1000, 5000, 70000))
     # Start after a separator so that the long run is a token of its own.
     while i < len(d) and d[i:i + 1] not in b" ,\t\n":
         i += 1
