@@ -69,6 +69,7 @@ class Tokens {
     skip_space();
     return pos_ >= text_.size();
   }
+  const std::string& path() const { return path_; }
   [[noreturn]] void fail(const std::string& what) const {
     size_t line = 1;
     for (size_t i = 0; i < pos_ && i < text_.size(); ++i) line += text_[i] == '\n';
@@ -85,15 +86,20 @@ class Tokens {
   size_t pos_ = 0;
 };
 
-void read_values(Tokens& t, std::vector<double>& out, int count) {
-  out.resize(static_cast<size_t>(count));
+// The values of `name` (c, b or h); each array is allocated once, at the size
+// its count gives, so a failure names the array and its size.
+void read_values(Tokens& t, const char* name, std::vector<double>& out, int count) {
+  allocating("the " + std::to_string(count) + " values of " + name + " in " + t.path(), 8.0 * count,
+             [&] { out.resize(static_cast<size_t>(count)); });
   for (double& v : out) v = t.number();
 }
 
 SparseMatrix read_matrix(Tokens& t, const char* name, int rows, int cols) {
   t.expect(name);
   int nnz = t.count("entries", 6);  // "r c v" and a separator
-  std::vector<Triplet> entries(static_cast<size_t>(nnz));
+  const std::string entries_of = std::to_string(nnz) + " entries of " + name + " in " + t.path();
+  auto entries = allocating("the " + entries_of, static_cast<double>(sizeof(Triplet)) * nnz,
+                            [&] { return std::vector<Triplet>(static_cast<size_t>(nnz)); });
   for (Triplet& e : entries) {
     e.row = t.integer();
     e.col = t.integer();
@@ -101,7 +107,9 @@ SparseMatrix read_matrix(Tokens& t, const char* name, int rows, int cols) {
     if (e.row < 0 || e.row >= rows || e.col < 0 || e.col >= cols)
       t.fail(std::string("entry of ") + name + " outside the matrix");
   }
-  return from_triplets(rows, cols, std::move(entries));
+  // The compressed columns beside the entries: a row index and a value each.
+  return allocating("the compressed columns of the " + entries_of, 12.0 * nnz + 4.0 * (cols + 1.0),
+                    [&] { return from_triplets(rows, cols, std::move(entries)); });
 }
 
 void append_matrix(std::string& out, const char* name, const SparseMatrix& M) {
@@ -187,14 +195,16 @@ Problem read_problem(const std::string& path) {
   t.expect("l");
   P.l = t.count();
   t.expect("soc");
-  P.soc.resize(static_cast<size_t>(t.count("cone sizes", 2)));
+  const int cones = t.count("cone sizes", 2);
+  allocating("the " + std::to_string(cones) + " cone sizes in " + path, 4.0 * cones,
+             [&] { P.soc.resize(static_cast<size_t>(cones)); });
   for (int& q : P.soc) q = t.count();
   t.expect("c");
-  read_values(t, P.c, P.n);
+  read_values(t, "c", P.c, P.n);
   t.expect("b");
-  read_values(t, P.b, p);
+  read_values(t, "b", P.b, p);
   t.expect("h");
-  read_values(t, P.h, m);
+  read_values(t, "h", P.h, m);
   P.A = read_matrix(t, "A", p, P.n);
   P.G = read_matrix(t, "G", m, P.n);
   if (!t.at_end()) t.fail("unexpected text after the problem");

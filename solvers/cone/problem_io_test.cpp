@@ -6,6 +6,8 @@
 #include <string>
 
 #include "cone/info_file.h"
+#include "cone/out_of_memory.h"
+#include "support/failing_allocations.h"
 #include "support/run_capture.h"
 #include "support/temp_dir.h"
 
@@ -52,6 +54,41 @@ TEST(ProblemFile, RefusesNonFiniteNumbersAndCountsTheFileCannotHold) {
 }
 
 // The solver program records a refused file as status -7 with the reason in its log.
+// Each array is allocated at the size its count gives; when that fails, the
+// message names the array, the file and the size.
+TEST(ProblemFile, MemoryThatCannotBeHadIsNamedWithItsSize) {
+  std::string many_values;
+  for (int i = 0; i < 200000; ++i) many_values += "0\n";
+  std::string many_entries;
+  for (int i = 0; i < 100000; ++i) many_entries += "0 0 1\n";
+  struct Case {
+    std::string text, message;
+  };
+  const Case cases[] = {
+      {"cone-program\nn 200000 p 0 m 0 l 0 soc 0\nc\n" + many_values + "b\nh\nA 0\nG 0\n",
+       "could not allocate the 200000 values of c in $ (1.6 MB)"},
+      {"cone-program\nn 1 p 0 m 1 l 1 soc 0\nc\n0\nb\nh\n1\nA 0\nG 100000\n" + many_entries,
+       "could not allocate the 100000 entries of G in $ (1.6 MB)"},
+  };
+  for (const Case& c : cases) {
+    testing_support::TempDir dir;
+    const std::string path = dir.write("in.txt", c.text);
+    std::string message = c.message;
+    message.replace(message.find('$'), 1, path);
+    testing_support::FailingAllocations fail(1 << 20);
+    EXPECT_THROW(
+        {
+          try {
+            cone::read_problem(path);
+          } catch (const cone::OutOfMemory& e) {
+            EXPECT_EQ(e.what(), message);
+            throw;
+          }
+        },
+        cone::OutOfMemory);
+  }
+}
+
 TEST(ProblemFile, TheSolverProgramRecordsARefusedFileInItsInfoFile) {
   testing_support::TempDir dir;
   const std::string input = dir.write("in.txt", program("1", "nan", "-1"));

@@ -11,11 +11,13 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <new>
 #include <string>
 
 #include "cone/info_file.h"
 #include "cone/ipm.h"
+#include "cone/out_of_memory.h"
 #include "cone/problem_io.h"
 #include "cone/working_set.h"
 
@@ -40,6 +42,9 @@ int main(int argc, char** argv) {
   cone::InfoRecord info;
   // What the wrapper is doing, for a failed allocation outside the engine's named blocks.
   std::string doing = "reading " + input;
+  std::error_code size_error;
+  const auto input_size = std::filesystem::file_size(input, size_error);
+  if (!size_error) doing += " (a file of " + cone::byte_size(static_cast<double>(input_size)) + ")";
   try {
     cone::Problem problem = cone::read_problem(input);
     doing = "solving the problem of " + input + " (" + std::to_string(problem.n) + " variables, " +

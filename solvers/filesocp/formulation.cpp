@@ -47,8 +47,12 @@ std::vector<double> contributor_fx(const ConeRecords& r, const std::vector<int>&
   return fx;
 }
 
-Formulation build(const ConeRecords& r, long nx, double limit_c) {
+// `bytes` follows the build: the memory it is about to need in all, for the
+// message when an allocation fails.
+Formulation build(const ConeRecords& r, long nx, double limit_c, double& bytes) {
   const int nt = r.count();
+  // Four index arrays over the records, and the contributors' rows.
+  bytes = static_cast<double>(nt + 1) * 17.0;
   Formulation f;
   std::vector<char> needed(static_cast<size_t>(nt) + 1, 0);
   for (int i = nt; i >= 1; --i) {
@@ -76,6 +80,9 @@ Formulation build(const ConeRecords& r, long nx, double limit_c) {
       row_of[i] = ng;
     }
   f.contributors = ng;
+  // Per variable: its pedigree and inbreeding, its cost, and the triplets and
+  // compressed columns of about five equality and three cone entries.
+  bytes += static_cast<double>(nc + ng) * 160.0;
   const std::vector<double> fx = contributor_fx(r, rows, row_of);
   // The group coancestry c'Ac/2 never exceeds half the largest diagonal
   // element of A among the candidates. A limit at or above that cannot bind;
@@ -134,18 +141,22 @@ Formulation build(const ConeRecords& r, long nx, double limit_c) {
 }  // namespace
 
 Formulation formulate(const ConeRecords& r, long nx, double limit_c) {
+  double bytes = 0.0;
   try {
-    return build(r, nx, limit_c);
+    return build(r, nx, limit_c, bytes);
   } catch (const std::bad_alloc&) {
-    // Every record may be a candidate and a contributor: two variables, five
-    // equality and three cone entries, and their rows.
-    throw OutOfMemory("the conic program of " + std::to_string(r.count()) + " records",
-                      static_cast<double>(r.count()) * 400.0);
+    throw OutOfMemory("the conic program of " + std::to_string(r.count()) + " records", bytes);
   }
 }
 
 std::vector<double> shares(const Formulation& f, const ConeRecords& r, const std::vector<double>& x) {
-  std::vector<double> out(static_cast<size_t>(r.count()) + 1, 0.0);
+  const size_t n = static_cast<size_t>(r.count()) + 1;
+  std::vector<double> out;
+  try {
+    out.assign(n, 0.0);
+  } catch (const std::bad_alloc&) {
+    throw OutOfMemory("the shares of " + std::to_string(r.count()) + " records", static_cast<double>(n) * 8.0);
+  }
   for (size_t k = 0; k < f.candidates.size(); ++k) {
     const int i = f.candidates[k];
     out[i] = std::clamp(x[k], static_cast<double>(std::max(0L, r.min[i])), static_cast<double>(r.max[i]));

@@ -30,7 +30,8 @@ std::string obvious_infeasibility(const ConeRecords& records, long nx);
 Formulation formulate(const ConeRecords& records, long nx, double limit_c);
 
 // Shares per record (index 0..NT, 0 for non-candidates) from the solver's x,
-// pulled into their bounds where they miss them by rounding only.
+// pulled into their bounds where they miss them by rounding only. Throws
+// OutOfMemory when they do not fit.
 std::vector<double> shares(const Formulation& f, const ConeRecords& records, const std::vector<double>& x);
 
 }  // namespace filesocp

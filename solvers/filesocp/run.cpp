@@ -15,6 +15,7 @@
 #include "filesocp/cone_file.h"
 #include "filesocp/formulation.h"
 #include "filesocp/out_of_memory.h"
+#include "filesocp/proportions.h"
 #include "platform/process.h"
 
 namespace filesocp {
@@ -87,17 +88,6 @@ void remove_earlier_results(const Arguments& a) {
   }
 }
 
-void write_proportions(const std::string& path, const std::vector<double>& share) {
-  std::string out = "Record Share_of_census\n";
-  for (size_t i = 1; i < share.size(); ++i) {
-    out += std::to_string(i);
-    out += ' ';
-    cone::append_number(out, share[i]);
-    out += '\n';
-  }
-  cone::write_whole_file(path, out);
-}
-
 // Runs the wrapper; returns its status code, 0 only when it solved the
 // problem and left its solution. Every way it can fail without saying so in
 // its info file is a refusal of this run.
@@ -116,7 +106,8 @@ int run_wrapper(const Arguments& a) {
   return 0;
 }
 
-int solve(const Arguments& a) {
+// `doing` follows the steps, for a failed allocation that does not name itself.
+int solve(const Arguments& a, std::string& doing) {
   refuse_shared_names(a);
   remove_earlier_results(a);
   const double minflag = parse_number(a.minflag, "MINFLAG");
@@ -132,6 +123,7 @@ int solve(const Arguments& a) {
 
   ConeRecords records;
   try {
+    doing = "reading " + a.cone_file;
     records = read_cone_file(a.cone_file, minflag == 1.0);
   } catch (const OutOfMemory&) {
     throw;
@@ -143,15 +135,27 @@ int solve(const Arguments& a) {
 
   std::vector<double> share;
   {
+    doing = "building the conic program of " + std::to_string(records.count()) + " records";
     const Formulation f = formulate(records, nx, limit_c);
+    doing = "writing " + a.input;
     try {
       cone::write_problem(a.input, f.problem);
     } catch (const std::bad_alloc&) {
       throw OutOfMemory("the text of the conic program for " + a.input,
                         static_cast<double>(f.problem.G.nnz() + f.problem.A.nnz()) * 50.0);
     }
+    doing = "running " + a.wrapper;
     if (run_wrapper(a) != 0) return 1;
-    std::vector<double> x = cone::read_vector(a.x);
+    doing = "reading and checking the solver's solution in " + a.x;
+    std::vector<double> x;
+    try {
+      x = cone::read_vector(a.x);
+    } catch (const std::bad_alloc&) {
+      std::error_code ec;
+      const auto size = std::filesystem::file_size(a.x, ec);
+      throw OutOfMemory("the solver's solution in " + a.x + " (" + std::to_string(f.problem.n) + " values)",
+                        static_cast<double>(ec ? 0 : size) + static_cast<double>(f.problem.n) * 8.0);
+    }
     if (x.size() != static_cast<size_t>(f.problem.n))
       throw Refusal(-7, a.x + " holds " + std::to_string(x.size()) + " values where " + std::to_string(f.problem.n) +
                             " were expected");
@@ -160,6 +164,7 @@ int solve(const Arguments& a) {
     if (!fault.empty()) throw Refusal(-7, "the solver's shares fail their check: " + fault);
     share = shares(f, records, x);
   }
+  doing = "writing " + a.prop_file;
   write_proportions(a.prop_file, share);
   return 0;
 }
@@ -177,13 +182,14 @@ int run(const std::vector<std::string>& args) {
   }
   const Arguments a(args);
   cone::InfoRecord rec;
+  std::string doing = "checking the arguments";
   try {
-    return solve(a);
+    return solve(a, doing);
   } catch (const Refusal& e) {
     rec.status = e.code;
     rec.log = e.what();
   } catch (const std::bad_alloc&) {
-    rec.log = "not enough memory";
+    rec.log = "not enough memory while " + doing;
   } catch (const std::exception& e) {
     rec.log = e.what();
   }

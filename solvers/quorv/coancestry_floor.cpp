@@ -6,7 +6,15 @@
 #include <limits>
 #include <numeric>
 
+#include "quorv/golden_section.h"
+#include "quorv/top_sum.h"
+
 namespace quorv {
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+}  // namespace
 
 CoancestryFloor::CoancestryFloor(const Problem& p) : p_(p) {
   const int n = p.n();
@@ -23,45 +31,114 @@ CoancestryFloor::CoancestryFloor(const Problem& p) : p_(p) {
   }
 }
 
-double CoancestryFloor::lower(const Fixing& fix) const {
+void CoancestryFloor::contributions(const Fixing& fix, int open, double& fixed, std::vector<int>& free,
+                                    std::vector<double>& g) const {
   const int n = p_.n();
   std::vector<int> in;
   for (int i = 0; i < n; ++i)
     if (fix[static_cast<size_t>(i)] == 1) in.push_back(i);
-  double fixed = 0;
+  fixed = 0;
   for (int f : in)
-    for (int g : in) fixed += p_.a(f, g);
-  const int m = p_.nx - static_cast<int>(in.size());
-  if (m <= 0) return fixed;
-  std::vector<double> g;
+    for (int h : in) fixed += p_.a(f, h);
+  free.clear();
+  g.clear();
+  if (open <= 0) return;
+  const Eigen::Index k = std::min<Eigen::Index>(open - 1, smallest_.rows() - 1);
   for (int i = 0; i < n; ++i) {
     if (fix[static_cast<size_t>(i)] != -1) continue;
-    double gi = p_.a(i, i) + smallest_(std::min<Eigen::Index>(m - 1, smallest_.rows() - 1), i);
+    double gi = p_.a(i, i) + smallest_(k, i);
     for (int f : in) gi += 2.0 * p_.a(f, i);
+    free.push_back(i);
     g.push_back(gi);
   }
-  if (static_cast<int>(g.size()) < m) return std::numeric_limits<double>::infinity();
+}
+
+double CoancestryFloor::lower(const Fixing& fix) const {
+  const int m = count_fixing(fix, p_.nx).open;
+  double fixed = 0;
+  std::vector<int> free;
+  std::vector<double> g;
+  contributions(fix, m, fixed, free, g);
+  if (m <= 0) return fixed;
+  if (static_cast<int>(g.size()) < m) return kInf;
   std::nth_element(g.begin(), g.begin() + (m - 1), g.end());
   return fixed + std::accumulate(g.begin(), g.begin() + m, 0.0);
 }
 
-bool CoancestryFloor::excludes(const Fixing& fix) const {
+double CoancestryFloor::slack_limit() const {
   const double limit = p_.limit();
   // Rounding in the sums must not exclude a selection that fits.
-  return lower(fix) > limit + 1e-9 * (std::abs(limit) + 1.0);
+  return limit + 1e-9 * (std::abs(limit) + 1.0);
+}
+
+bool CoancestryFloor::excludes(const Fixing& fix) const { return lower(fix) > slack_limit(); }
+
+int CoancestryFloor::fix_out(Fixing& fix) const {
+  const int m = count_fixing(fix, p_.nx).open;
+  if (m <= 0) return 0;
+  double fixed = 0;
+  std::vector<int> free;
+  std::vector<double> g;
+  contributions(fix, m, fixed, free, g);
+  if (static_cast<int>(g.size()) <= m) return 0;
+  // Any selection holding i costs at least fixed + g_i + the m - 1 smallest
+  // g of the others (relationships are never negative).
+  std::vector<double> sorted = g;
+  std::nth_element(sorted.begin(), sorted.begin() + m, sorted.end());
+  std::sort(sorted.begin(), sorted.begin() + m + 1);
+  const double first = std::accumulate(sorted.begin(), sorted.begin() + (m - 1), 0.0);
+  const double cap = slack_limit();
+  int fixed_out = 0;
+  for (size_t a = 0; a < free.size(); ++a) {
+    // The m - 1 smallest of the others, by value: g_a's place goes to the
+    // next one when g_a is among them.
+    double others = first;
+    if (m > 1 && g[a] <= sorted[static_cast<size_t>(m - 2)]) others += sorted[static_cast<size_t>(m - 1)] - g[a];
+    if (fixed + g[a] + others > cap) {
+      fix[static_cast<size_t>(free[a])] = 0;
+      ++fixed_out;
+    }
+  }
+  return fixed_out;
+}
+
+double CoancestryFloor::value_bound(const Fixing& fix) const {
+  const int m = count_fixing(fix, p_.nx).open;
+  double fixed = 0;
+  std::vector<int> free;
+  std::vector<double> g;
+  contributions(fix, m, fixed, free, g);
+  double in_value = 0;
+  for (int i = 0; i < p_.n(); ++i)
+    if (fix[static_cast<size_t>(i)] == 1) in_value += p_.value[static_cast<size_t>(i)];
+  if (m < 0 || static_cast<int>(g.size()) < m) return -kInf;
+  const double room = slack_limit() - fixed;
+  if (m == 0) return room >= 0 ? in_value : -kInf;
+  // For every lambda >= 0: value <= lambda room + the m largest v - lambda g.
+  std::vector<double> v(g.size());
+  for (size_t a = 0; a < g.size(); ++a) v[a] = p_.value[static_cast<size_t>(free[a])];
+  LinearTopSum whole(v, g, m, 0.0, 0.0);
+  auto dual_whole = [&](double lambda) { return lambda * room + whole(lambda); };
+  double hi = 1.0;
+  while (dual_whole(2.0 * hi) < dual_whole(hi) && hi < 1e12) hi *= 2.0;
+  LinearTopSum top(std::move(v), std::move(g), m, 0.0, 2.0 * hi);
+  auto dual = [&](double lambda) { return lambda * room + top(lambda); };
+  double best = dual(0.0);
+  golden_min(dual, 0.0, 2.0 * hi, 50, best);
+  best = std::min(best, dual(0.0));
+  // Rounding in the sums must not make the bound optimistic.
+  double spread = 0;
+  for (double value : p_.value) spread = std::max(spread, std::abs(value));
+  return in_value + best + 1e-10 * (std::abs(best) + p_.nx * spread);
 }
 
 double CoancestryFloor::convex_lower(const Fixing& fix, const Eigen::VectorXd& d, int iterations) const {
   const int n = p_.n();
   const double limit = p_.limit();
-  int fixed_in = 0, free_count = 0;
-  for (int8_t f : fix) {
-    fixed_in += (f == 1);
-    free_count += (f == -1);
-  }
-  const int m = p_.nx - fixed_in;
-  if (m < 0 || free_count < m) return std::numeric_limits<double>::infinity();
-  if (d.size() != n) return -std::numeric_limits<double>::infinity();
+  const FixingCount count = count_fixing(fix, p_.nx);
+  const int m = count.open;
+  if (!count.completable()) return kInf;
+  if (d.size() != n) return -kInf;
   // B x with B = A - D, over the point's support.
   auto b_times = [&](const Eigen::VectorXd& x) {
     Eigen::VectorXd bx = -d.cwiseProduct(x);
@@ -91,10 +168,10 @@ double CoancestryFloor::convex_lower(const Fixing& fix, const Eigen::VectorXd& d
     if (fix[static_cast<size_t>(i)] == 1)
       x[i] = 1.0;
     else if (fix[static_cast<size_t>(i)] == -1)
-      x[i] = double(m) / free_count;
+      x[i] = double(m) / count.free;
   }
   Eigen::VectorXd bx = b_times(x), s;
-  double best = -std::numeric_limits<double>::infinity();
+  double best = -kInf;
   for (int it = 0; it < iterations; ++it) {
     const Eigen::VectorXd g = 2.0 * bx + d;
     const double q = x.dot(bx) + d.dot(x);

@@ -12,8 +12,8 @@
 #include <Eigen/Dense>
 #include <vector>
 
+#include "quorv/fixing.h"
 #include "quorv/problem.h"
-#include "quorv/relaxation.h"
 
 namespace quorv {
 
@@ -23,6 +23,17 @@ class CoancestryFloor {
   double lower(const Fixing& fix) const;
   // True when the floor shows that no selection of the node meets the limit.
   bool excludes(const Fixing& fix) const;
+  // Fixes out every free candidate that no selection of the node within the
+  // limit can hold: the floor of the node with that candidate fixed in
+  // exceeds the limit. Returns how many it fixed out; a node it empties is
+  // then excluded.
+  int fix_out(Fixing& fix) const;
+  // An upper bound on the value of any selection of the node within the
+  // limit: every such selection's members still open have contributions g
+  // (see contributions()) that sum to at most the limit minus the fixed-in
+  // block, so the Lagrangian dual of that knapsack with m members bounds
+  // their value. -infinity when no selection of the node fits the floor.
+  double value_bound(const Fixing& fix) const;
   // A floor from convexity: with A - diag(d) positive semidefinite,
   // q(z) = z'(A - D)z + d'z equals z'Az for 0/1 z and lies above its
   // tangent plane at any point, whose minimum over the node's selections is
@@ -32,6 +43,12 @@ class CoancestryFloor {
   bool convex_excludes(const Fixing& fix, const Eigen::VectorXd& d) const;
 
  private:
+  // Per free candidate (in `free`), its least contribution g to the node's
+  // x'Ax when it joins: diagonal, twice its relationships to those fixed in,
+  // and its k smallest relationships to the others (k = members still open
+  // minus one). `fixed` gets the fixed-in block's x'Ax.
+  void contributions(const Fixing& fix, int open, double& fixed, std::vector<int>& free, std::vector<double>& g) const;
+  double slack_limit() const;
   const Problem& p_;
   // smallest_(k, i): sum of the k smallest relationships of candidate i to
   // the others (k = 0 .. NX - 1).

@@ -6,7 +6,7 @@
 
 #include "quorv/heuristic.h"
 #include "quorv/perturbation.h"
-#include "quorv/simulated.h"
+#include "quorv/test_population.h"
 
 namespace quorv {
 namespace {
@@ -30,13 +30,12 @@ double enumerate_min(const Problem& p, const Fixing& fix) {
 
 TEST(CoancestryFloor, StaysBelowEveryNodesSmallestCoancestry) {
   for (uint64_t seed : {1u, 2u, 3u}) {
-    PopulationOptions o;
+    sim::PopulationOptions o;
     o.candidates = 12;
     o.nx = 5;
     o.seed = seed;
     o.founders = 4;
-    o.generations = 3;
-    const Problem p = simulate_population(o);
+    const Problem p = sim::simulated_problem(o);
     const CoancestryFloor floor(p);
     const Eigen::VectorXd d = diagonal_perturbation(p.a, Eigen::VectorXd::Ones(p.n()));
     std::vector<Fixing> nodes(4, Fixing(static_cast<size_t>(p.n()), -1));
@@ -48,6 +47,62 @@ TEST(CoancestryFloor, StaysBelowEveryNodesSmallestCoancestry) {
       EXPECT_LE(floor.lower(fix), truth + 1e-12) << "seed " << seed;
       EXPECT_LE(floor.convex_lower(fix, d), truth + 1e-12) << "seed " << seed;
       EXPECT_LE(floor.convex_lower(fix, Eigen::VectorXd::Zero(p.n())), truth + 1e-12);
+    }
+  }
+}
+
+// Whether some selection of the node within the limit holds candidate i.
+bool some_fit_holds(const Problem& p, Fixing fix, int i) {
+  fix[static_cast<size_t>(i)] = 1;
+  return sim::enumerated_best(p, fix) > -std::numeric_limits<double>::infinity();
+}
+
+TEST(CoancestryFloor, FixesOutOnlyCandidatesThatNoFittingSelectionHolds) {
+  int fixed_out = 0;
+  for (uint64_t seed : {1u, 2u, 3u, 4u}) {
+    sim::PopulationOptions o;
+    o.candidates = 12;
+    o.nx = 5;
+    o.seed = seed;
+    o.founders = 3;
+    o.tight_factor = 1.05;
+    const Problem p = sim::simulated_problem(o);
+    const CoancestryFloor floor(p);
+    std::vector<Fixing> nodes(3, Fixing(static_cast<size_t>(p.n()), -1));
+    nodes[1][0] = 1;
+    nodes[2][1] = 1, nodes[2][2] = 0;
+    for (const Fixing& node : nodes) {
+      Fixing fix = node;
+      fixed_out += floor.fix_out(fix);
+      for (int i = 0; i < p.n(); ++i)
+        if (node[static_cast<size_t>(i)] == -1 && fix[static_cast<size_t>(i)] == 0) {
+          EXPECT_FALSE(some_fit_holds(p, node, i)) << "seed " << seed << " candidate " << i;
+        }
+    }
+  }
+  EXPECT_GT(fixed_out, 0);  // the cases do exercise it
+}
+
+TEST(CoancestryFloor, ValueBoundHoldsForEveryNode) {
+  for (uint64_t seed : {1u, 2u, 3u}) {
+    for (double factor : {1.002, 1.1, 1.5}) {
+      sim::PopulationOptions o;
+      o.candidates = 12;
+      o.nx = 5;
+      o.seed = seed;
+      o.founders = 3;
+      o.tight_factor = factor;
+      const Problem p = sim::simulated_problem(o);
+      const CoancestryFloor floor(p);
+      std::vector<Fixing> nodes(3, Fixing(static_cast<size_t>(p.n()), -1));
+      nodes[1][0] = 1;
+      nodes[2][1] = 1, nodes[2][2] = 0, nodes[2][3] = 1;
+      for (const Fixing& fix : nodes) {
+        const double best = sim::enumerated_best(p, fix);
+        if (best > -std::numeric_limits<double>::infinity()) {
+          EXPECT_GE(floor.value_bound(fix), best) << "seed " << seed << " factor " << factor;
+        }
+      }
     }
   }
 }

@@ -4,27 +4,27 @@
 
 #include <limits>
 
+#include "quorv/diagonal_shift.h"
 #include "quorv/heuristic.h"
 #include "quorv/relaxation.h"
-#include "quorv/simulated.h"
+#include "quorv/test_population.h"
 
 namespace quorv {
 namespace {
 
-PopulationOptions family_pop(int n, int nx, uint64_t seed, int founders) {
-  PopulationOptions o;
+sim::PopulationOptions family_pop(int n, int nx, uint64_t seed, int founders) {
+  sim::PopulationOptions o;
   o.candidates = n;
   o.nx = nx;
   o.seed = seed;
   o.founders = founders;
-  o.generations = 3;
   o.tightness = 0.3;
   return o;
 }
 
 TEST(Perturbation, IsProvenAndBeatsTheUniformShift) {
   // Few founders: many sibs, so A has small eigenvalues that cap a uniform shift.
-  const Problem p = simulate_population(family_pop(60, 8, 3, 6));
+  const Problem p = sim::simulated_problem(family_pop(60, 8, 3, 6));
   const Eigen::VectorXd d = diagonal_perturbation(p.a, Eigen::VectorXd::Ones(p.n()));
   ASSERT_EQ(d.size(), p.n());
   EXPECT_TRUE(proven_psd(p.a, d, 0.0));
@@ -43,37 +43,16 @@ TEST(Perturbation, IdentityGivesItsWholeDiagonal) {
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(d[i], 1.0, 1e-5);
 }
 
-// Best value of NX candidates within the limit under the fixings, by enumeration.
-double enumerate_best(const Problem& p, const Fixing& fix) {
-  double best = -std::numeric_limits<double>::infinity();
-  for (unsigned mask = 0; mask < (1u << p.n()); ++mask) {
-    if (__builtin_popcount(mask) != p.nx) continue;
-    std::vector<int> s;
-    double v = 0;
-    bool fits = true;
-    for (int i = 0; i < p.n(); ++i) {
-      const bool in = mask & (1u << i);
-      if ((fix[static_cast<size_t>(i)] == 1 && !in) || (fix[static_cast<size_t>(i)] == 0 && in)) fits = false;
-      if (in) {
-        s.push_back(i);
-        v += p.value[static_cast<size_t>(i)];
-      }
-    }
-    if (fits && selection_quadratic(p, s) <= p.limit()) best = std::max(best, v);
-  }
-  return best;
-}
-
 TEST(Perturbation, RelaxationBoundsStayAboveTheEnumeratedOptimum) {
   // Non-uniform d: every dual point's bound, the solved bound and every
   // flip bound that settles a node must stay above the best selection.
   for (uint64_t seed : {5u, 6u, 7u}) {
-    const Problem p = simulate_population(family_pop(13, 5, seed, 4));
+    const Problem p = sim::simulated_problem(family_pop(13, 5, seed, 4));
     const Eigen::VectorXd d = diagonal_perturbation(p.a, Eigen::VectorXd::Ones(p.n()));
     ASSERT_EQ(d.size(), p.n());
     const Relaxation rel(p, d);
     Fixing free(static_cast<size_t>(p.n()), -1);
-    const double best = enumerate_best(p, free);
+    const double best = sim::enumerated_best(p, free);
     for (double lambda : {0.0, 0.3, 3.0}) {
       const Eigen::VectorXd x = Eigen::VectorXd::Constant(p.n(), double(p.nx) / p.n());
       EXPECT_GE(rel.dual_bound(free, x, lambda), best);
@@ -84,7 +63,7 @@ TEST(Perturbation, RelaxationBoundsStayAboveTheEnumeratedOptimum) {
     for (const auto& f : rel.flip_bounds(free, r.x, r.dual_s, r.dual_mu)) {
       Fixing forced = free;
       forced[static_cast<size_t>(f.candidate)] = static_cast<int8_t>(1 - f.fix_to);
-      EXPECT_GE(f.bound, enumerate_best(p, forced) - 1e-9) << "seed " << seed << " candidate " << f.candidate;
+      EXPECT_GE(f.bound, sim::enumerated_best(p, forced) - 1e-9) << "seed " << seed << " candidate " << f.candidate;
     }
   }
 }

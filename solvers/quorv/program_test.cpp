@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "quorv/simulated.h"
+#include "quorv/test_population.h"
 #include "support/run_capture.h"
 #include "support/temp_dir.h"
 
@@ -35,13 +35,12 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 TEST(QuorvProgram, WritesStatusObjectiveAndChosenRecords) {
   testing_support::TempDir dir;
-  PopulationOptions o;
+  sim::PopulationOptions o;
   o.candidates = 30;
   o.nx = 5;
   o.founders = 8;
-  o.generations = 2;
-  Population pop = simulate_full(o);
-  const std::string in = dir.write("run_in.txt", problem_text(pop.problem, pop.full_a));
+  sim::Population pop = sim::simulated_population(o);
+  const std::string in = dir.write("run_in.txt", sim::problem_text(pop.problem, pop.full_a));
   ASSERT_EQ(run("\"" + in + "\" -t 3600 -n 500 -g 0.500000000000000", dir.file("log")), 0) << dir.read("log");
   auto sol = lines_of(dir.read("run_in.sol"));
   ASSERT_EQ(sol.size(), 2u + 5u) << dir.read("log");

@@ -6,7 +6,15 @@
 // adds candidates whose reduced gain is positive, and always returns a proven
 // upper bound: bound() holds for every x of the node's feasible set, whatever
 // the accuracy of the inner solve (it is a Lagrangian dual value). An
-// infeasible node returns -infinity or a bound below any selection's value.
+// infeasible node returns -infinity or a bound below any selection's value. A
+// relaxation that fails numerically (no finite bound in any round) returns
+// +infinity, which settles nothing, with x the all-zero point over all
+// candidates: x always has one entry per candidate.
+//
+// The work is split by job: the rounds and the leaves here, the inner
+// interior-point method in inner_ipm.cpp, the dual bound in dual_bound.cpp,
+// the flip bounds in flip_bounds.cpp and the working set's pricing in
+// pricing.cpp.
 #pragma once
 #include <Eigen/Dense>
 #include <cstdint>
@@ -14,12 +22,10 @@
 #include <limits>
 #include <vector>
 
+#include "quorv/fixing.h"
 #include "quorv/problem.h"
 
 namespace quorv {
-
-// Per candidate: -1 free, 0 fixed out, 1 fixed in.
-using Fixing = std::vector<int8_t>;
 
 struct RelaxationResult {
   double bound = -std::numeric_limits<double>::infinity();
@@ -28,21 +34,13 @@ struct RelaxationResult {
   double lambda = 0;      // multiplier of the coancestry limit
   double dual_s = 0;      // the dual point's multipliers behind `bound`
   double dual_mu = 0;
-  int inner_iterations = 0;
-  int rounds = 0;  // inner solves, one per pricing round
 };
-
-// The largest s >= 0 found for which A - s I is positive semidefinite, as
-// proven by a Cholesky factorisation; -1 when A itself is not. For a
-// selection of NX candidates, x'Ax = x'(A - sI)x + s NX, and the relaxation of
-// the right-hand form is the tighter one.
-double diagonal_shift(const Eigen::MatrixXd& a);
 
 // The relaxation works on x'Ax = x'(A - D)x + d'x, exact for 0/1 x, with
 // D = diag(d) and A - D positive semidefinite: the larger d, the tighter.
 class Relaxation {
  public:
-  // `shift` as from diagonal_shift(): d = shift everywhere; 0 gives the plain
+  // `shift` as from diagonal_shift() (diagonal_shift.h): d = shift everywhere; 0 gives the plain
   // relaxation.
   explicit Relaxation(const Problem& p, double shift = 0.0);
   // Any d with A - diag(d) positive semidefinite (see perturbation.h).
@@ -73,9 +71,22 @@ class Relaxation {
   const Eigen::VectorXd& perturbation() const { return d_; }
 
  private:
-  struct Inner;
+  // The interior-point solve on the working set `work`: x_full over all
+  // candidates and the multiplier of the limit; false when it did not
+  // converge. With `enough`, it may stop early with a settling early_bound.
   bool inner_solve(const Fixing& fix, const std::vector<int>& work, Eigen::VectorXd& x_full, double& lambda,
-                   int& iterations, const std::function<bool(double)>& enough, double& early_bound) const;
+                   const std::function<bool(double)>& enough, double& early_bound) const;
+  // The node that leaves no choice: its one selection decides the bound.
+  RelaxationResult leaf(const Fixing& fix) const;
+  // The first working set: `work`'s free candidates, topped up by value to
+  // about twice the places left when it holds too few.
+  std::vector<int> first_working_set(const Fixing& fix, const std::vector<int>& work, const FixingCount& count,
+                                     std::vector<char>& in_work) const;
+  // The candidates outside the working set worth adding after a round:
+  // those of positive reduced gain at (x, lambda), or, when the round did
+  // not converge, those least related to x.
+  std::vector<int> priced(const Fixing& fix, const std::vector<int>& work, const std::vector<char>& in_work,
+                          const Eigen::VectorXd& x, double lambda, int open, bool converged) const;
   const Problem& p_;
   // B x over all candidates, from the point's support.
   Eigen::VectorXd b_times(const Eigen::VectorXd& x) const;

@@ -7,14 +7,34 @@
 // limit. The gap is relative_gap(): (bound - value) / max(|bound|, NX * sd),
 // sd being the standard deviation of the candidates' values, so it stays
 // meaningful when values are centred on 0.
+//
+// Besides the relaxation, each node gets a floor of the coancestry of any
+// completion (it closes the node or fixes candidates out), classes of
+// interchangeable candidates are branched on by how many of each are taken,
+// and new selections come from exchanges around every new incumbent and
+// from value-ordered dives. Strategy switches these off for comparison; they
+// never change the optimum, only how fast it is reached.
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "quorv/fixing.h"
 #include "quorv/heuristic.h"
 #include "quorv/problem.h"
 
 namespace quorv {
+
+struct Strategy {
+  // Bound each node's value by the coancestry floor of its completions, and
+  // fix out candidates that no completion within the limit can hold.
+  bool floor_bound = true;
+  bool classes = true;        // branch on classes of interchangeable candidates
+  bool neighbourhood = true;  // exchange search and value-ordered dives
+  // Called at each branching with the node's fixing and the candidates whose
+  // count it branches on (one candidate, or the free members of a class).
+  std::function<void(const Fixing&, const std::vector<int>&)> on_branch;
+};
 
 struct Limits {
   double seconds = 7200;  // CPU time
@@ -23,6 +43,7 @@ struct Limits {
   // CPU seconds after which the per-candidate perturbation is fitted;
   // negative: once the search has spent about its estimated cost.
   double perturb_after = -1;
+  Strategy strategy;
 };
 
 enum class Stop { Proven, GapReached, TimeLimit, NodeLimit };
@@ -46,9 +67,8 @@ struct SearchResult {
   double seconds = 0;
   double first_seconds = -1;  // CPU time at the first feasible selection
   double first_value = 0;
-  bool matrix_psd = true;                                    // false: bounds rest on a matrix that is not PSD
-  double shift = 0;                                          // mean diagonal perturbation used by the relaxation
-  long long inner_iterations = 0, rounds = 0, work_sum = 0;  // effort, summed over nodes
+  bool matrix_psd = true;  // false: bounds rest on a matrix that is not PSD
+  double shift = 0;        // mean diagonal perturbation used by the relaxation
 };
 
 double value_spread(const Problem& p);  // NX times the sd of candidate values

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
 
+#include "quorv/classes.h"
 #include "quorv/relaxation.h"
-#include "quorv/simulated.h"
+#include "quorv/test_population.h"
 
 namespace quorv {
 namespace {
@@ -56,7 +58,7 @@ void expect_valid(const Problem& p, const SearchResult& r) {
 
 struct Case {
   const char* name;
-  PopulationOptions pop;
+  sim::PopulationOptions pop;
   double tight;  // overrides the limit's position; < 0 keeps it
 };
 
@@ -65,7 +67,7 @@ class SearchByEnumeration : public ::testing::TestWithParam<Case> {};
 TEST_P(SearchByEnumeration, FindsTheEnumeratedOptimum) {
   const Case& c = GetParam();
   (void)c.tight;
-  Problem p = simulate_population(c.pop);
+  Problem p = sim::simulated_problem(c.pop);
   const double best = enumerate_best(p);
   // With the uniform shift throughout, and with the fitted perturbation
   // from the first node on.
@@ -84,14 +86,13 @@ TEST_P(SearchByEnumeration, FindsTheEnumeratedOptimum) {
   }
 }
 
-PopulationOptions pop(int n, int nx, uint64_t seed, double tightness, int founders = 6) {
-  PopulationOptions o;
+sim::PopulationOptions pop(int n, int nx, uint64_t seed, double tightness, int founders = 6) {
+  sim::PopulationOptions o;
   o.candidates = n;
   o.nx = nx;
   o.seed = seed;
   o.tightness = tightness;
   o.founders = founders;
-  o.generations = 2;
   return o;
 }
 
@@ -106,9 +107,127 @@ INSTANTIATE_TEST_SUITE_P(Simulated, SearchByEnumeration,
                                            Case{"sib_families_tight", pop(14, 6, 9, 0.05, 3), -1}),
                          [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
 
+// The same optimum with each of the floor fixing, the class branching and the
+// neighbourhood search, alone and together, as with none of them.
+class StrategyByEnumeration : public ::testing::TestWithParam<Case> {};
+
+TEST_P(StrategyByEnumeration, EveryStrategyFindsTheEnumeratedOptimum) {
+  const Problem p = sim::simulated_problem(GetParam().pop);
+  const double best = enumerate_best(p);
+  for (int mask = 0; mask < 8; ++mask) {
+    Limits exact;
+    exact.gap_percent = 0.0;
+    exact.strategy.floor_bound = mask & 1;
+    exact.strategy.classes = mask & 2;
+    exact.strategy.neighbourhood = mask & 4;
+    const SearchResult r = search(p, exact);
+    if (best == -std::numeric_limits<double>::infinity()) {
+      EXPECT_TRUE(r.best.members.empty()) << "strategy " << mask;
+      continue;
+    }
+    expect_valid(p, r);
+    EXPECT_NEAR(r.best.value, best, 1e-9 * (1 + std::abs(best))) << "strategy " << mask;
+    EXPECT_EQ(r.stop, Stop::Proven) << "strategy " << mask;
+  }
+}
+
+sim::PopulationOptions tight(int n, int nx, uint64_t seed, int founders) {
+  sim::PopulationOptions o;
+  o.candidates = n;
+  o.nx = nx;
+  o.seed = seed;
+  o.founders = founders;
+  o.ancestors = 2 * founders;
+  o.tight_factor = 1.002;
+  return o;
+}
+
+INSTANTIATE_TEST_SUITE_P(Simulated, StrategyByEnumeration,
+                         ::testing::Values(Case{"active", pop(12, 4, 1, 0.3), -1},
+                                           Case{"sib_families", pop(14, 5, 8, 0.2, 3), -1},
+                                           Case{"tight_families", tight(14, 5, 12, 3), -1},
+                                           Case{"tight_many_founders", tight(14, 4, 13, 8), -1},
+                                           Case{"limit_excludes_all", pop(7, 7, 7, -0.5), -1}),
+                         [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+
+// Three families of five full sibs (0.5 within, unrelated across) and four
+// unrelated singles; the limit admits two sibs of each family, or fewer sibs
+// and singles.
+Problem three_families() {
+  Eigen::MatrixXd a = Eigen::MatrixXd::Identity(19, 19);
+  for (int f : {0, 5, 10})
+    for (int i = f; i < f + 5; ++i)
+      for (int j = f; j < f + 5; ++j)
+        if (i != j) a(i, j) = 0.5;
+  return small({10, 7, 9, 8, 6.2, 9.5, 6.5, 8.5, 7.5, 6.1, 9.7, 8.7, 7.7, 6.7, 6.3, 6, 5.5, 5, 4}, a, 6, 9.0 / 72.0);
+}
+
+TEST(Search, AClassOfFullSibsIsBranchedOnOnce) {
+  // Few founders: full-sib families of up to five; a tight limit.
+  const Problem p = sim::simulated_problem(tight(40, 10, 3, 4));
+  const Classes classes = interchangeable_classes(p);
+  Limits exact;
+  exact.gap_percent = 0.0;
+  exact.strategy.neighbourhood = false;  // leave the work to the branching
+  std::vector<std::pair<Fixing, std::vector<int>>> branchings;
+  exact.strategy.on_branch = [&](const Fixing& fix, const std::vector<int>& members) {
+    branchings.push_back({fix, members});
+  };
+  const SearchResult r = search(p, exact);
+  expect_valid(p, r);
+  EXPECT_EQ(r.stop, Stop::Proven);
+  // Each branching takes every free member of the class at once, so no node
+  // below it branches on that class again.
+  int on_classes = 0;
+  for (const auto& [fix, members] : branchings) {
+    std::vector<int> free_of_class;
+    for (int i : classes.members[static_cast<size_t>(classes.class_of[static_cast<size_t>(members.front())])])
+      if (fix[static_cast<size_t>(i)] == -1) free_of_class.push_back(i);
+    EXPECT_EQ(members, free_of_class);
+    on_classes += members.size() > 1;
+  }
+  EXPECT_GT(on_classes, 0);
+}
+
+TEST(Search, TakesAClassInOrderOfValue) {
+  // Exact ties aside, the chosen sibs are the most valuable of their family.
+  const Problem p = three_families();
+  Limits exact;
+  exact.gap_percent = 0.0;
+  const SearchResult r = search(p, exact);
+  EXPECT_EQ(r.best.members, (std::vector<int>{0, 2, 5, 7, 10, 11}));
+}
+
+// A relaxation that overflows or underflows leaves the node unsettled: the
+// search still ends with the right answer instead of failing.
+TEST(Search, SurvivesARelaxationThatFails) {
+  // The reader refuses elements this large; the search must hold on its own.
+  struct Bad {
+    const char* name;
+    const char* text;
+    std::vector<std::pair<int, int>> huge;  // off-diagonal elements set to 1e308
+    std::vector<int> members;               // empty: no selection
+  };
+  const Bad cases[] = {
+      {"limit_of_1e-300", "#\n2 1 1e-300 2\n1 1\n2 1\n1 1 1\n2 2 1\n", {}, {}},
+      {"limit_of_1e-220", "#\n2 1 1e-220 2\n1 1\n2 1\n1 1 1\n2 2 1\n", {}, {}},
+      {"element_of_1e308", "#\n2 1 0.5 2\n1 1\n2 2\n1 1 1\n2 2 1\n", {{0, 1}}, {1}},
+      {"two_elements_huge", "#\n3 2 0.5 3\n1 1\n2 2\n3 3\n1 1 1\n2 2 1\n3 3 1\n", {{0, 1}, {1, 2}}, {0, 2}},
+  };
+  for (const Bad& c : cases) {
+    Problem p = parse_problem(c.text, c.name);
+    for (const auto& [i, j] : c.huge) p.a(i, j) = p.a(j, i) = 1e308;
+    const SearchResult r = search(p, Limits{});
+    EXPECT_EQ(r.best.members, c.members) << c.name;
+    if (!c.members.empty()) {
+      EXPECT_GE(r.bound, r.best.value) << c.name;
+    }
+  }
+}
+
 TEST(Search, InfeasibleLimitGivesNoSelection) {
   // Every relationship is at least 0 and every diagonal at least 1, so x'Ax >= NX.
-  Problem p = simulate_population(pop(10, 4, 6, 0.3));
+  Problem p = sim::simulated_problem(pop(10, 4, 6, 0.3));
   p.c = 0.9 * p.nx / (2.0 * p.nx * p.nx);
   ASSERT_EQ(enumerate_best(p), -std::numeric_limits<double>::infinity());
   SearchResult r = search(p, Limits{});
@@ -141,7 +260,7 @@ TEST(Search, NoSelectionUnderAZeroLimit) {
 }
 
 TEST(Search, GapStaysHonestUnderANodeLimit) {
-  Problem p = simulate_population(pop(150, 20, 11, 0.2, 20));
+  Problem p = sim::simulated_problem(pop(150, 20, 11, 0.2, 20));
   Limits one;
   one.nodes = 1;
   one.gap_percent = 0.0;
@@ -160,7 +279,7 @@ TEST(RelativeGap, StaysMeaningfulForCentredValues) {
 }
 
 TEST(Relaxation, DualBoundHoldsForEveryPointAndEverySelection) {
-  Problem p = simulate_population(pop(10, 4, 21, 0.3));
+  Problem p = sim::simulated_problem(pop(10, 4, 21, 0.3));
   Relaxation rel(p);
   const double best = enumerate_best(p);
   Fixing free(static_cast<size_t>(p.n()), -1);

@@ -63,6 +63,8 @@ const char* own_file(const Run& run, const std::string& name) {
   if (!textio::rtrim(run.SOLFILE).empty() && platform::same_file(name, textio::rtrim(run.SOLFILE)))
     return "solution file";
   if (!textio::rtrim(run.LOGFILE).empty() && platform::same_file(name, textio::rtrim(run.LOGFILE))) return "log file";
+  for (const std::string& file : run.OWNFILES)
+    if (platform::same_file(name, file)) return "work file";
   return nullptr;
 }
 

@@ -350,28 +350,31 @@ TEST(CommandFileWrite, RunsOwnFilesAreRefusedAndAskedAgain) {
     const char* what;
   };
   const Case cases[] = {
-      {"ped.txt", "data file"},
-      {"./sub/../ped.txt", "data file"},
-      {"ped_solution.csv", "solution file"},
-      {"ped_log.txt", "log file"},
+      {"ped.txt", "data file"},           {"./sub/../ped.txt", "data file"}, {"ped_solution.csv", "solution file"},
+      {"ped_log.txt", "log file"},        {"ped_in.txt", "work file"},       {"ped_in.sol", "work file"},
+      {"sub/../tavro.lock", "work file"},
   };
+  const char* const kept[] = {"ped.txt", "ped_solution.csv", "ped_log.txt", "ped_in.txt", "ped_in.sol", "tavro.lock"};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     TempDir tmp;
     ChangeDir in(tmp.path());
-    for (const char* f : {"ped.txt", "ped_solution.csv", "ped_log.txt"}) tmp.write(f, "kept");
+    std::filesystem::create_directory(tmp.file("sub"));
+    for (const char* f : kept) tmp.write(f, "kept");
     CapturedConsole cc(std::string("y\n") + c.typed + "\nanswers.cmd\n");
     tavro::Run run(cc.console());
     run.set = kEqual;
     run.set.DATAFILE = "ped.txt";
     run.SOLFILE = "ped_solution.csv";
     run.LOGFILE = "ped_log.txt";
+    // As the run's check of its names leaves them.
+    run.OWNFILES = {"ped_in.txt", "ped_in.sol", "ped_log.txt", "ped_solution.csv", tmp.file("tavro.lock")};
     tavro::store_command_file(run);
     const std::string prompt = "Please specify a name for the file (will be replaced if existing): ";
     EXPECT_EQ(cc.screen(), "\nWould you like to store your control responses in a command file?(Y/N): y\n" + prompt +
                                c.typed + "\n*** " + c.typed + " is this run's " + c.what +
                                "; please give another name\n" + prompt + "answers.cmd\n");
-    for (const char* f : {"ped.txt", "ped_solution.csv", "ped_log.txt"}) EXPECT_EQ(tmp.read(f), "kept") << f;
+    for (const char* f : kept) EXPECT_EQ(tmp.read(f), "kept") << f;
     EXPECT_EQ(run.CMDFILE, "answers.cmd");
     EXPECT_FALSE(tmp.read("answers.cmd").empty());
   }

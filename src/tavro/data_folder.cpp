@@ -105,18 +105,24 @@ std::vector<std::string> solver_paths(const Run& run) {
           c.ecosy,  c.ecosz};
 }
 
+std::vector<std::string> run_files(const Run& run) {
+  std::vector<std::string> names = files_to_write(run);
+  for (const std::string& folder : work_folders(run)) names.push_back(folder + kLockName);
+  return names;
+}
+
 void check_run_files(Run& run) {
   const std::string datafile = textio::rtrim(run.set.DATAFILE);
   const std::string heading = "*** Sorry ... TAVRO.exe cannot use datafile: ";
-  std::vector<std::string> names = files_to_write(run);
-  for (const std::string& name : names) {
+  for (const std::string& name : files_to_write(run)) {
     if (name.size() > kNameLength)
       refuse(run, heading, datafile,
              {"the name of the file it would write is longer than " + std::to_string(kNameLength) +
                   " characters and would be cut:",
               name});
   }
-  for (const std::string& folder : work_folders(run)) names.push_back(folder + kLockName);
+  run.OWNFILES = run_files(run);
+  const std::vector<std::string>& names = run.OWNFILES;
   const std::string cmdfile = run.interactive ? std::string() : textio::rtrim(run.CMDFILE);
   for (size_t i = 0; i < names.size(); ++i) {
     if (platform::same_file(names[i], datafile))

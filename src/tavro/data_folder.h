@@ -23,6 +23,10 @@ std::string data_folder(std::string_view datafile);
 // problem and work files, the log and the solution file.
 std::vector<std::string> files_to_write(const Run& run);
 
+// Every file the run writes or uses: those above and the lock file of each
+// folder whose work files it uses.
+std::vector<std::string> run_files(const Run& run);
+
 // The paths the run will put on a solver's command line: the mixed-integer
 // problem file, or the cone chain's files and the wrapper's path.
 std::vector<std::string> solver_paths(const Run& run);

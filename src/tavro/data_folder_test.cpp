@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -225,6 +224,20 @@ TEST(RunFiles, EachKindOfRunWritesItsOwnFiles) {
                                       d + "ecos-x.txt", d + "ecos-y.txt", d + "ecos-z.txt", "d/ped_log.txt",
                                       "d/ped_solution.txt"}));
   EXPECT_EQ(solver_paths(unequal.run).size(), 8u);
+}
+
+TEST(RunFiles, TheCheckedNamesAreKeptWithTheLockFiles) {
+  TempDir dir;
+  const std::string real = std::filesystem::canonical(dir.path()).string();
+  ChangeDir cd(real);
+  std::filesystem::create_directory("d");
+  NamedRun unequal("d/ped.txt", 1);
+  ASSERT_NO_THROW(check_run_files(unequal.run)) << unequal.cc.screen();
+  std::vector<std::string> want = files_to_write(unequal.run);
+  // One lock file for each folder of work files, the folders in name order.
+  want.push_back(real + "/tavro.lock");
+  want.push_back(real + "/d/tavro.lock");
+  EXPECT_EQ(unequal.run.OWNFILES, want);
 }
 
 TEST(RunFiles, LockedFolderIsRefusedNamingTheOtherRunsFile) {

@@ -23,7 +23,8 @@ void append_candidate_line(std::string& out, int32_t record, float ebv, std::str
 void write_matrix_lines(std::ostream& out, int32_t n, const std::string& file);
 
 // Steps 3 to 6: the whole problem file run.MILPIN, with AMATRIX called and A
-// allocated only while its lines are written.
+// allocated only while its lines are written. When writing fails (memory or
+// disk runs out, and the exception goes on), the unfinished file is removed.
 void write_problem_file(Run& run);
 
 // Steps 7 to 9: the solver's command line and its run. A program that cannot

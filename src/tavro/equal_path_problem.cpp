@@ -1,6 +1,9 @@
 // The mixed-integer problem file: title, counts, candidates, then the
 // non-zero upper triangle of the relationship matrix.
+#include <cstdio>
 #include <fstream>
+#include <string>
+#include <utility>
 
 #include "pedigree/amatrix.h"
 #include "storage/allocatable_storage.h"
@@ -20,6 +23,24 @@ struct MatrixLease {
   MatrixLease& operator=(const MatrixLease&) = delete;
 };
 
+// The problem file is the run's own work file: one that could not be written
+// whole (memory or disk ran out on the way) is removed, so that no half of it
+// is left behind for the solver or the user to take for a whole one.
+class UnfinishedFile {
+ public:
+  explicit UnfinishedFile(std::string path) : path_(std::move(path)) {}
+  ~UnfinishedFile() {
+    if (!finished_) std::remove(path_.c_str());
+  }
+  UnfinishedFile(const UnfinishedFile&) = delete;
+  UnfinishedFile& operator=(const UnfinishedFile&) = delete;
+  void finished() { finished_ = true; }
+
+ private:
+  std::string path_;
+  bool finished_ = false;
+};
+
 }  // namespace
 
 void write_problem_file(Run& run) {
@@ -29,6 +50,7 @@ void write_problem_file(Run& run) {
 
   std::ofstream out;
   open_for_writing(out, milpin);
+  UnfinishedFile unfinished(milpin);
   std::string buf = "# " + milpin + " - input text file for selection with equal contributions\n";
   buf += textio::FreeLayout().add(run.NT).add(run.set.NX).add(run.set.C).add(run.NCAND).text();
   buf += '\n';
@@ -49,6 +71,7 @@ void write_problem_file(Run& run) {
   }
   out.close();
   if (out.fail()) throw textio::TextError("cannot write file \"" + milpin + "\"");
+  unfinished.finished();
 }
 
 }  // namespace tavro

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <limits>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,9 +13,11 @@
 #include "platform/console.h"
 #include "storage/allocatable_storage.h"
 #include "support/captured_console.h"
+#include "support/failing_allocations.h"
 #include "support/temp_dir.h"
 #include "tavro/stages.h"
 #include "textio/free_layout.h"
+#include "textio/text_error.h"
 
 namespace tavro {
 namespace {
@@ -167,6 +171,44 @@ TEST(ProblemFile, NoCandidatesAndLongLabels) {
                     " 1x" +
                     std::string(60, 'F') + "\n"),
             std::string::npos);
+}
+
+// Memory that runs out while the problem file is written: the candidate lines'
+// buffer, or the relationship matrix. The unfinished file is not left behind.
+TEST(ProblemFile, AFileThatCannotBeWrittenWholeIsRemoved) {
+  struct Case {
+    const char* name;
+    int32_t records;
+    size_t fail_from;  // bytes
+  };
+  const Case cases[] = {
+      {"the candidate lines: 3000 of about 40 bytes", 3000, 64 * 1024},
+      {"the matrix: 400 x 400 doubles", 400, 1 << 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pedigree founders;
+    for (int32_t i = 1; i <= c.records; ++i) {
+      founders.id.push_back(std::to_string(i));
+      founders.mother.push_back("0");
+      founders.father.push_back("0");
+      founders.ebv.push_back(1.0f);
+      founders.maxc.push_back(1.0f);
+    }
+    RunFixture f(founders, 2);
+    bool failed = false;
+    try {
+      testing_support::FailingAllocations fail(c.fail_from);
+      write_problem_file(f.run);
+    } catch (const std::bad_alloc&) {
+      failed = true;
+    } catch (const textio::TextError&) {
+      failed = true;
+    }
+    EXPECT_TRUE(failed);
+    EXPECT_FALSE(std::filesystem::exists(f.run.MILPIN));
+    EXPECT_FALSE(storage::A.allocated());
+  }
 }
 
 // A stand-in for Quorv.exe: a shell script in its own folder.

@@ -1,6 +1,8 @@
 // Step 7 of a run: the recoding and verification of the pedigree, or the
 // quick check of a pedigree declared sorted; errors end the run.
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "storage/allocatable_storage.h"
 #include "tavro/endings.h"
@@ -32,6 +34,19 @@ void individual_message(Run& run, std::string_view id, std::string_view what, st
       .add(textio::rtrim_view(parent))
       .add(tail);
   run.con.free(msg);
+}
+
+void individual_note(Run& run, std::string_view head, std::string_view tail) {
+  constexpr size_t kWidth = 80;
+  constexpr std::string_view kIndent = "    ";
+  std::vector<std::string> lines = textio::FreeLayout().add(head).lines();
+  if (lines.back().size() + tail.size() <= kWidth) {
+    lines.back() += tail;
+  } else {
+    const size_t start = tail.find_first_not_of(' ');
+    lines.push_back(std::string(kIndent) + std::string(tail.substr(start == std::string_view::npos ? 0 : start)));
+  }
+  for (const std::string& l : lines) run.con.line(l);
 }
 
 void minimum_test(Run& run, int32_t i, Counters& counts) {

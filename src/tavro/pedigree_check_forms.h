@@ -26,6 +26,12 @@ void individual_message(Run& run, std::string_view id, std::string_view what);
 void individual_message(Run& run, std::string_view id, std::string_view what, std::string_view parent,
                         std::string_view tail);
 
+// A warning or refusal beside the messages above: " " + `head` (which
+// names the individual; split over lines only when longer than a line), then
+// `tail`, kept whole: after the head when it fits in 80 columns, else on the
+// next line after four blanks, so a record number or a phrase is never split.
+void individual_note(Run& run, std::string_view head, std::string_view tail);
+
 // Both forms: MINC(I) > MAXC(I) is an error.
 void minimum_test(Run& run, int32_t i, Counters& counts);
 

@@ -16,9 +16,8 @@
 
 #include "storage/allocatable_storage.h"
 #include "tavro/pedigree_check_forms.h"
-#include "textio/text.h"
-#include "textio/free_layout.h"
 #include "textio/number_forms.h"
+#include "textio/text.h"
 
 namespace tavro::pedigree_check {
 namespace {
@@ -84,23 +83,16 @@ long data_line(const Run& run, int32_t i) {
 void repeated_identifier(Run& run, int32_t i, int32_t before, int32_t candidate, Counters& counts) {
   const std::string_view id = textio::rtrim_view(storage::INDID(i));
   const std::string record = textio::int_min(i);
-  textio::FreeLayout msg;
   if (storage::MAXC(i) > 0.0f && candidate != 0) {
     bump(counts.ERRN);
-    msg.add(std::string_view("*** Individual "))
-        .add(id)
-        .add(std::string_view(": candidate in records "))
-        .add(std::string_view(textio::int_min(candidate) + " and " + record))
-        .add(std::string_view(" -- would count as two trees"));
+    individual_note(
+        run, "*** Individual " + std::string(id) + ":",
+        " candidate in records " + textio::int_min(candidate) + " and " + record + " -- would count as two trees");
   } else {
-    msg.add(std::string_view("*** Warning -- Individual "))
-        .add(id)
-        .add(std::string_view(" repeated in records "))
-        .add(std::string_view(textio::int_min(before) + " and " + record))
-        .add(std::string_view("; parents use record "))
-        .add(std::string_view(record));
+    individual_note(
+        run, "*** Warning -- Individual " + std::string(id),
+        " repeated in records " + textio::int_min(before) + " and " + record + "; parents use record " + record);
   }
-  run.con.free(msg);
 }
 
 // A known parent is the last earlier record of its identifier.
@@ -125,8 +117,8 @@ void recode_pedigree(Run& run, Counters& counts) {
     IdentifierIndex::Slot* own = nullptr;
     if (id == "0") {
       bump(counts.ERRN);
-      const std::string where = " on line " + std::to_string(data_line(run, i));
-      individual_message(run, storage::INDID(i), where + ": 0 is the code for an unknown parent");
+      individual_note(run, "*** Individual 0",
+                      " on line " + std::to_string(data_line(run, i)) + ": 0 is the code for an unknown parent");
     } else {
       own = &earlier.slot_for(id);
       const int32_t before = own->record;

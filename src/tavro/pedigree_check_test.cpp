@@ -204,6 +204,28 @@ TEST(Recoding, RepeatedIdentifiersWarnAndCandidatesInTwoRecordsAreRefused) {
        " *** Individual P5: candidate in records 1 and 3 -- would count as two trees\n",
        Ending::Returned,
        {}},
+      // Whole, the line would overrun 80 columns by one: the free layout would
+      // move the last digit on and "record 2" would read as "record ".
+      {"a warning one character longer than a line",
+       {{"P555", "0", "0", 0}, {"P555", "0", "0", 0}},
+       " *** Warning -- Individual P555\n"
+       "    repeated in records 1 and 2; parents use record 2\n",
+       Ending::Good,
+       {0, 0}},
+      {"a candidate in two records under a long identifier",
+       {{"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", "0", "0", 2},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", "0", "0", 1}},
+       " *** Individual ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz:\n"
+       "    candidate in records 1 and 2 -- would count as two trees\n",
+       Ending::Returned,
+       {}},
+      {"an identifier longer than a line",
+       {{std::string(60, 'a') + std::string(40, 'b'), "0", "0", 0},
+        {std::string(60, 'a') + std::string(40, 'b'), "0", "0", 0}},
+       " *** Warning -- Individual " + std::string(53, 'a') + "\n " + std::string(7, 'a') + std::string(40, 'b') +
+           "\n    repeated in records 1 and 2; parents use record 2\n",
+       Ending::Good,
+       {0, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -106,7 +106,7 @@ TEST(WholeUnequalRun, WindowAndLogFromDataFileToSummary) {
   const std::string note =
       "\n"
       "*** NOTE: the shares meet the request, but the rounded copies do not:\n"
-      "    group coancestry of the copies =   3.1250E-01, above the limit of   2.5000E-01\n"
+      "    group coancestry of the copies   3.1250E-01 is above the limit   2.5000E-01\n"
       "    rounding method 1 usually stays closest to the limit and the census size\n";
   EXPECT_NE(result.out.find(kSummary + note + "\nAll done!!\n"), std::string::npos) << result.out;
   EXPECT_EQ(dir.read("ped_log.txt"),

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 #include "tavro/settings.h"
@@ -36,6 +37,9 @@ struct Run {
   std::string MILPIN, MILPSOL, LOGFILE, SOLFILE;
   std::string SOCPIN, SOCPOUT, ECOSINPUT, ECOSINFO, ECOSX, ECOSY, ECOSZ;
   std::string CMDLINE;
+  // Every file the run writes or uses (work, result and lock files), as
+  // checked before anything is written; none may be replaced by the stored answers.
+  std::vector<std::string> OWNFILES;
 
   std::ofstream log;       // the log, open from the solver stage to the summary
   std::ofstream solution;  // the solution file, opened at step 9, written at step 11

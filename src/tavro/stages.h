@@ -22,7 +22,7 @@ void command_file_settings(Run& run);  // command_file.cpp
 // Before anything is written: refuse (wait-and-return) a name the run would
 // write that is longer than a name can be, that is the data file, the command
 // file or another of its own names, or a path with a blank that would go on a
-// solver's command line.
+// solver's command line. The names checked are kept in run.OWNFILES.
 void check_run_files(Run& run);  // data_folder.cpp
 // Then lock the folders of the run's work files for the rest of the run (the
 // locks are released when the result is destroyed); when another run holds

@@ -37,7 +37,7 @@ void group_statistics(Run& run) {
 
   // Only the unequal path rounds; there the copies may miss what the shares met.
   if (run.set.FLAGTYPE == 1) {
-    for (const auto& l : rounding_note(run.set.NX, run.set.C, run.NSX, s)) {
+    for (const auto& l : rounding_note(run.set.NX, run.set.C, run.NSX, run.set.ROUND, s)) {
       run.con.line(l);
       run.log << l << '\n';
     }

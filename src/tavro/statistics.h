@@ -37,7 +37,8 @@ std::vector<std::string> summary_lines(const GroupStatistics& s);
 
 // The note's lines, without line ends; the first is empty. `nx` is the census
 // size, `c` the coancestry limit and `nsx` the minimum status number it was
-// given as (0 when it was given as a coancestry).
-std::vector<std::string> rounding_note(int32_t nx, double c, double nsx, const GroupStatistics& s);
+// given as (0 when it was given as a coancestry), `round` the rounding method
+// used: the closing line's advice to use method 1 is left out after method 1.
+std::vector<std::string> rounding_note(int32_t nx, double c, double nsx, int16_t round, const GroupStatistics& s);
 
 }  // namespace tavro

@@ -1,4 +1,5 @@
 // The note on rounded copies that miss the coancestry limit or the census size.
+// Each line fits in 80 columns, so a window of that width never breaks a figure.
 #include "tavro/statistics.h"
 #include "textio/number_forms.h"
 
@@ -13,15 +14,15 @@ constexpr double kLimitTolerance = 1.0e-6;
 
 }  // namespace
 
-std::vector<std::string> rounding_note(int32_t nx, double c, double nsx, const GroupStatistics& s) {
+std::vector<std::string> rounding_note(int32_t nx, double c, double nsx, int16_t round, const GroupStatistics& s) {
   using textio::exp_13;
   using textio::int_min;
   std::vector<std::string> out;
   if (s.AVGC > c * (1.0 + kLimitTolerance)) {
     if (nsx > 0.0) {
-      out.push_back("    status number of the copies =" + exp_13(s.STATNUM) + ", below the minimum of" + exp_13(nsx));
+      out.push_back("    status number of the copies" + exp_13(s.STATNUM) + " is below the minimum" + exp_13(nsx));
     } else {
-      out.push_back("    group coancestry of the copies =" + exp_13(s.AVGC) + ", above the limit of" + exp_13(c));
+      out.push_back("    group coancestry of the copies" + exp_13(s.AVGC) + " is above the limit" + exp_13(c));
     }
   }
   if (s.NCENSUS != nx) {
@@ -29,7 +30,7 @@ std::vector<std::string> rounding_note(int32_t nx, double c, double nsx, const G
   }
   if (out.empty()) return out;
   out.insert(out.begin(), {"", "*** NOTE: the shares meet the request, but the rounded copies do not:"});
-  out.push_back("    rounding method 1 usually stays closest to the limit and the census size");
+  if (round != 1) out.push_back("    rounding method 1 usually stays closest to the limit and the census size");
   return out;
 }
 

@@ -160,6 +160,7 @@ TEST(RoundingNote, SaysWhatTheCopiesMiss) {
     double AVGC;
     int32_t NCENSUS;
     std::vector<std::string> lines;  // between the heading and the closing line; none: no note
+    int16_t round = 0;
   };
   const Case cases[] = {
       {"at the limit, census met", 0.015, 0.0, 0.015, 100, {}},
@@ -169,13 +170,13 @@ TEST(RoundingNote, SaysWhatTheCopiesMiss) {
        0.0,
        0.0220,
        100,
-       {"    group coancestry of the copies =   2.2000E-02, above the limit of   1.5000E-02"}},
+       {"    group coancestry of the copies   2.2000E-02 is above the limit   1.5000E-02"}},
       {"limit given as a status number",
        1.0 / 60.0,
        30.0,
        0.02,
        100,
-       {"    status number of the copies =   2.5000E+01, below the minimum of   3.0000E+01"}},
+       {"    status number of the copies   2.5000E+01 is below the minimum   3.0000E+01"}},
       {"copies short of the census",
        0.015,
        0.0,
@@ -187,8 +188,24 @@ TEST(RoundingNote, SaysWhatTheCopiesMiss) {
        0.0,
        0.0081,
        101,
-       {"    group coancestry of the copies =   8.1000E-03, above the limit of   5.0000E-03",
+       {"    group coancestry of the copies   8.1000E-03 is above the limit   5.0000E-03",
         "    the copies add up to 101, not to the census size of 100"}},
+      // Widest figures: every line still fits in 80 columns.
+      {"extreme figures",
+       1.0e-300,
+       0.0,
+       1.0e-200,
+       -2147483647,
+       {"    group coancestry of the copies   1.0000-200 is above the limit   1.0000-300",
+        "    the copies add up to -2147483647, not to the census size of 100"}},
+      {"after method 1, no advice to use it",
+       0.015,
+       0.0,
+       0.0220,
+       99,
+       {"    group coancestry of the copies   2.2000E-02 is above the limit   1.5000E-02",
+        "    the copies add up to 99, not to the census size of 100"},
+       1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -200,9 +217,11 @@ TEST(RoundingNote, SaysWhatTheCopiesMiss) {
     if (!c.lines.empty()) {
       want = {"", head};
       want.insert(want.end(), c.lines.begin(), c.lines.end());
-      want.push_back(tail);
+      if (c.round != 1) want.push_back(tail);
     }
-    EXPECT_EQ(rounding_note(100, c.C, c.NSX, s), want);
+    const std::vector<std::string> got = rounding_note(100, c.C, c.NSX, c.round, s);
+    EXPECT_EQ(got, want);
+    for (const std::string& l : got) EXPECT_LE(l.size(), 80u) << l;
   }
 }
 
@@ -211,7 +230,7 @@ TEST(GroupStatisticsStage, TheRoundingNoteFollowsTheSummaryOnTheUnequalPathOnly)
   const std::string note =
       "\n"
       "*** NOTE: the shares meet the request, but the rounded copies do not:\n"
-      "    group coancestry of the copies =   5.0000E-01, above the limit of   2.5000E-01\n"
+      "    group coancestry of the copies   5.0000E-01 is above the limit   2.5000E-01\n"
       "    rounding method 1 usually stays closest to the limit and the census size\n";
   const std::string last = " Average genetic value of selected group =          7.5000E+00\n";
   for (const int16_t flagtype : {int16_t{1}, int16_t{0}}) {
