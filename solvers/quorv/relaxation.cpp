@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numeric>
 
+#include "quorv/golden_section.h"
+
 namespace quorv {
 namespace {
 
@@ -46,7 +48,32 @@ RelaxationResult Relaxation::leaf(const Fixing& fix) const {
     }
   const double q = res.x.dot(p_.a * res.x);
   if (q <= p_.limit()) res.bound = obj;
+  res.dual_x = res.x;
   return res;
+}
+
+void Relaxation::blend_with_anchor(const Fixing& fix, RelaxationResult& res) const {
+  const int n = p_.n();
+  if (anchor_.size() != n || res.x.size() != n || !std::isfinite(res.bound)) return;
+  // A point within the limit is the relaxation's own optimum, or close to it:
+  // the blend then buys little for its dozen dual bounds.
+  const Eigen::VectorXd bx = b_times(res.x);
+  if (res.x.dot(bx) + d_.dot(res.x) <= p_.limit() * (1.0 + 1e-6)) return;
+  // The bound along the segment is close to convex with its least point well
+  // inside (measured); the ends are the bound already held and the anchor's.
+  auto at = [&](double t, double* s, double* mu) {
+    return dual_bound(fix, (1.0 - t) * res.x + t * anchor_, res.lambda, s, mu);
+  };
+  double v = kInf;
+  const double t = golden_min([&](double u) { return at(u, nullptr, nullptr); }, 0.0, 1.0, 10, v);
+  if (!(v < res.bound)) return;
+  double s = 0, mu = 0;
+  const double b = at(t, &s, &mu);
+  if (!(b < res.bound)) return;
+  res.bound = b;
+  res.dual_x = (1.0 - t) * res.x + t * anchor_;
+  res.dual_s = s;
+  res.dual_mu = mu;
 }
 
 RelaxationResult Relaxation::solve(const Fixing& fix, std::vector<int> work,
@@ -56,6 +83,7 @@ RelaxationResult Relaxation::solve(const Fixing& fix, std::vector<int> work,
   if (!count.completable() || !(p_.limit() > 0)) {
     RelaxationResult none;
     none.x = Eigen::VectorXd::Zero(n);
+    none.dual_x = none.x;
     return none;
   }
   if (count.open == 0 || count.free == count.open) return leaf(fix);
@@ -94,6 +122,8 @@ RelaxationResult Relaxation::solve(const Fixing& fix, std::vector<int> work,
   if (res.x.size() != n) res.x = Eigen::VectorXd::Zero(n);
   res.bound = best;
   res.work = w;
+  res.dual_x = res.x;
+  blend_with_anchor(fix, res);
   return res;
 }
 

@@ -34,6 +34,7 @@ struct RelaxationResult {
   double lambda = 0;      // multiplier of the coancestry limit
   double dual_s = 0;      // the dual point's multipliers behind `bound`
   double dual_mu = 0;
+  Eigen::VectorXd dual_x;  // the point behind `bound` (x, or x blended with the anchor)
 };
 
 // The relaxation works on x'Ax = x'(A - D)x + d'x, exact for 0/1 x, with
@@ -69,6 +70,12 @@ class Relaxation {
   };
   std::vector<Flip> flip_bounds(const Fixing& fix, const Eigen::VectorXd& x, double s, double mu) const;
   const Eigen::VectorXd& perturbation() const { return d_; }
+  // A selection (0/1 over all candidates; empty: none) that solve() blends
+  // into its point before taking the dual bound. At tight limits the inner
+  // solve often ends at a point far outside the limit, whose bound is weak;
+  // the blend with a selection within the limit gives a much lower one. Any
+  // point gives a proven bound, so the anchor need not honour the node.
+  void set_anchor(Eigen::VectorXd anchor) { anchor_ = std::move(anchor); }
 
  private:
   // The interior-point solve on the working set `work`: x_full over all
@@ -93,6 +100,9 @@ class Relaxation {
   double mean_ = 0, sd_ = 1;
   Eigen::VectorXd d_;
   bool uniform_ = true;  // then the search along mu = tau s is exact
+  Eigen::VectorXd anchor_;
+  // Lowers res.bound by the dual bounds of points between res.x and the anchor.
+  void blend_with_anchor(const Fixing& fix, RelaxationResult& res) const;
 };
 
 }  // namespace quorv

@@ -95,6 +95,7 @@ class Search {
   double incumbent_ = -kInf;
   double closed_bound_ = -kInf;  // best bound among nodes dropped within the tolerance
   std::unique_ptr<Relaxation> relax_;
+  Eigen::VectorXd anchor_;  // the incumbent as a 0/1 point, which the relaxation blends in
   bool perturbed_ = false;
   double perturb_seconds_ = 0;
   std::priority_queue<std::shared_ptr<Node>, std::vector<std::shared_ptr<Node>>, ByBound> open_;
@@ -106,6 +107,9 @@ void Search::offer(const Selection& s) {
   const Selection best = strategy_.neighbourhood ? exchange_search(p_, s) : s;
   incumbent_ = best.value;
   out_.best = best;
+  anchor_ = Eigen::VectorXd::Zero(p_.n());
+  for (int i : best.members) anchor_[i] = 1.0;
+  if (relax_) relax_->set_anchor(anchor_);
   if (out_.first_seconds < 0) {
     out_.first_seconds = elapsed();
     out_.first_value = best.value;
@@ -129,6 +133,7 @@ void Search::set_up_relaxation() {
   out_.matrix_psd = shift >= 0;
   out_.shift = std::max(shift, 0.0);
   relax_ = std::make_unique<Relaxation>(p_, out_.shift);
+  relax_->set_anchor(anchor_);
   // A per-candidate perturbation tightens the bound further but costs a few
   // passes over the dense matrix: it is bought once the search has spent
   // about its estimated cost, so short searches stay as fast as before.
@@ -149,6 +154,7 @@ void Search::maybe_perturb() {
   if (d.size() == n && d.sum() > out_.shift * n) {
     out_.shift = d.sum() / n;
     relax_ = std::make_unique<Relaxation>(p_, std::move(d));
+    relax_->set_anchor(anchor_);
   }
 }
 
@@ -188,7 +194,7 @@ Flips Search::fix_by_flips(Node& node, const RelaxationResult& r) {
   Flips flips;
   flips.bound.assign(static_cast<size_t>(p_.n()), kInf);
   flips.side.assign(static_cast<size_t>(p_.n()), -1);
-  for (const auto& f : relax_->flip_bounds(node.fix, r.x, r.dual_s, r.dual_mu)) {
+  for (const auto& f : relax_->flip_bounds(node.fix, r.dual_x, r.dual_s, r.dual_mu)) {
     flips.bound[static_cast<size_t>(f.candidate)] = f.bound;
     flips.side[static_cast<size_t>(f.candidate)] = static_cast<int8_t>(1 - f.fix_to);
     if (!settles(f.bound)) continue;

@@ -13,7 +13,9 @@
 // interchangeable candidates are branched on by how many of each are taken,
 // and new selections come from exchanges around every new incumbent and
 // from value-ordered dives. Strategy switches these off for comparison; they
-// never change the optimum, only how fast it is reached.
+// never change the optimum, only how fast it is reached. The incumbent is
+// also the relaxation's anchor (relaxation.h): at tight limits its bound
+// comes mostly from points between the relaxed point and the incumbent.
 #pragma once
 #include <functional>
 #include <string>

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "quorv/classes.h"
+#include "quorv/perturbation.h"
 #include "quorv/relaxation.h"
 #include "quorv/test_population.h"
 
@@ -290,6 +291,88 @@ TEST(Relaxation, DualBoundHoldsForEveryPointAndEverySelection) {
   RelaxationResult r = rel.solve(free, {});
   EXPECT_GE(r.bound, best);
   EXPECT_NEAR(r.x.sum(), p.nx, 1e-6);
+}
+
+// Best value of NX candidates within the limit that honour the fixings, over
+// all combinations (fast for a few members out of some thirty).
+double best_of_combinations(const Problem& p, const Fixing& fix) {
+  double best = -std::numeric_limits<double>::infinity();
+  std::vector<int> s;
+  auto extend = [&](auto&& self, int from, double v) -> void {
+    if (static_cast<int>(s.size()) == p.nx) {
+      if (selection_quadratic(p, s) <= p.limit()) best = std::max(best, v);
+      return;
+    }
+    for (int i = from; i < p.n(); ++i) {
+      if (fix[static_cast<size_t>(i)] == 0) continue;
+      s.push_back(i);
+      self(self, i + 1, v + p.value[static_cast<size_t>(i)]);
+      s.pop_back();
+      if (fix[static_cast<size_t>(i)] == 1) return;  // every later selection would leave it out
+    }
+  };
+  extend(extend, 0, 0.0);
+  return best;
+}
+
+// The least-coancestry selection that greedy choice finds: within a tight limit.
+Eigen::VectorXd greedy_anchor(const Problem& p) {
+  std::vector<int> s;
+  Eigen::VectorXd z = Eigen::VectorXd::Zero(p.n());
+  while (static_cast<int>(s.size()) < p.nx) {
+    int pick = -1;
+    double least = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < p.n(); ++i) {
+      if (z[i] != 0) continue;
+      double q = p.a(i, i);
+      for (int j : s) q += 2.0 * p.a(i, j);
+      if (q < least) {
+        least = q;
+        pick = i;
+      }
+    }
+    s.push_back(pick);
+    z[pick] = 1.0;
+  }
+  return z;
+}
+
+// At tight limits on thirty candidates the inner solve stops far outside the
+// limit, and the blend with a selection lowers the bound; it stays above the
+// best selection of every node whichever selection the anchor is (within the
+// limit or not, honouring the node's fixings or not).
+TEST(Relaxation, BoundBlendedWithAnAnchorHoldsAtEveryNode) {
+  for (const sim::PopulationOptions& o :
+       {tight(30, 3, 12, 3), tight(30, 4, 13, 8), tight(30, 4, 12, 8), pop(30, 4, 1, 0.3)}) {
+    const Problem p = sim::simulated_problem(o);
+    const int n = p.n();
+    Relaxation rel(p, diagonal_perturbation(p.a, Eigen::VectorXd::Ones(n)));
+    std::vector<Fixing> nodes(4, Fixing(static_cast<size_t>(n), -1));
+    nodes[1][0] = 1;
+    nodes[2][1] = 0;
+    nodes[2][2] = 0;
+    nodes[3][3] = 1;
+    nodes[3][4] = 0;
+    const double unblended = rel.solve(nodes[0], {}).bound;
+    std::vector<Eigen::VectorXd> anchors{greedy_anchor(p)};
+    for (int first = 0; first + p.nx <= n; first += 7) {
+      anchors.push_back(Eigen::VectorXd::Zero(n));
+      anchors.back().segment(first, p.nx).setOnes();
+    }
+    for (size_t a = 0; a < anchors.size(); ++a) {
+      rel.set_anchor(anchors[a]);
+      for (const Fixing& fix : nodes) {
+        const double best = best_of_combinations(p, fix);
+        const RelaxationResult r = rel.solve(fix, {});
+        EXPECT_GE(r.bound, best - 1e-9 * (1 + std::abs(best))) << "anchor " << a;
+        ASSERT_EQ(r.dual_x.size(), n);
+      }
+    }
+    if (o.tight_factor > 0) {
+      rel.set_anchor(anchors[0]);
+      EXPECT_LT(rel.solve(nodes[0], {}).bound, unblended);
+    }
+  }
 }
 
 }  // namespace
