@@ -18,7 +18,6 @@ namespace {
 
 using textio::Item;
 
-
 // The header is one free-format text value: blank lines before it are passed
 // over and the whole of its line is consumed.
 void read_header(textio::FileSource& src) {
