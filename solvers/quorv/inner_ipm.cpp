@@ -213,11 +213,13 @@ bool Relaxation::inner_solve(const Fixing& fix, const std::vector<int>& work, Ei
     // values, otherwise lingers and the steps shrink to nothing while the
     // point stays far outside.
     Point y = z;
-    if (feasible_start(sc, y)) {
-      z.x = y.x;
-      elastic = false;
-    }
+    elastic = !feasible_start(sc, y);
+    z.x = y.x;
   }
+  // A working set that cannot meet the limit is only a step: the round
+  // after it adds candidates less related to this point, so the elastic
+  // solve here buys little for its cost.
+  const int iterations = elastic ? 30 : 200;
   z.t = elastic ? std::max(sc.qval(z.x), 0.0) + 1.0 : 0.0;
   z.tau = elastic ? 1.0 : 0.0;
   const double mineq = 2.0 * k + (elastic ? 2.0 : 1.0);
@@ -235,7 +237,7 @@ bool Relaxation::inner_solve(const Fixing& fix, const std::vector<int>& work, Ei
   };
 
   bool ok = false;
-  for (int iteration = 0; iteration < 200; ++iteration) {
+  for (int iteration = 0; iteration < iterations; ++iteration) {
     const double f0 = s.qval(z.x) - z.t;
     const double eta = z.lam * (-f0) + z.al.dot(z.x) + z.au.dot((1.0 - z.x.array()).matrix()) + z.tau * z.t;
     const double rp = z.x.sum() - s.m;
