@@ -1,6 +1,8 @@
 // Primal-dual interior-point method for the relaxation on its working set W,
-// with the fixed-in candidates as constants and an elastic slack t on the
-// coancestry constraint, so that every start is strictly feasible.
+// with the fixed-in candidates as constants. A start outside the limit is
+// first moved inside it by lowering the coancestry alone; only when the
+// working set cannot meet the limit does the method keep an elastic slack t
+// on the constraint, so that every start is strictly feasible.
 #include <algorithm>
 #include <cmath>
 
@@ -10,6 +12,8 @@ namespace quorv {
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
+// How far inside the (scaled) limit a start must lie.
+constexpr double kInside = 1e-3;
 
 // The scaled problem on the working set: maximise v'x subject to
 // x'Qx + 2r'x + s0 <= t (t = 0 unless elastic), sum x = m, 0 <= x <= 1.
@@ -138,6 +142,38 @@ class InteriorPoint {
   int k_;
 };
 
+// Minimises the constraint alone (no values; the slack t priced at 1) from
+// y, stopping at the first point strictly inside the limit. False when none
+// is found: the relaxation may have no such point at this node.
+bool feasible_start(const Scaled& sc, Point& y) {
+  Scaled lower = sc;
+  lower.v.setZero();
+  lower.big = 1.0;
+  const int k = static_cast<int>(sc.v.size());
+  y.t = std::max(sc.qval(y.x), 0.0) + 1.0;
+  y.tau = 1.0;
+  y.lam = 1.0;
+  y.nu = 0.0;
+  const InteriorPoint ipm(std::move(lower), true);
+  const double mineq = 2.0 * k + 2.0;
+  for (int iteration = 0; iteration < 100; ++iteration) {
+    const double q = sc.qval(y.x);
+    // Deep enough, or as deep as the working set allows (the slack is gone).
+    if (q <= -kInside || (q < 0 && y.t < 1e-9)) return true;
+    const double f0 = q - y.t;
+    const double eta = y.lam * (-f0) + y.al.dot(y.x) + y.au.dot((1.0 - y.x.array()).matrix()) + y.tau * y.t;
+    const double rp = y.x.sum() - sc.m;
+    const Eigen::VectorXd gx = 2.0 * (sc.Q * y.x + sc.r);
+    const double tb = 2.5 * mineq / eta;
+    Point dy;
+    if (!ipm.direction(y, gx, f0, rp, tb, dy)) return false;
+    const double step = ipm.step_length(y, dy, gx, f0, tb);
+    if (step < 1e-14) return false;
+    y = InteriorPoint::moved(y, dy, step);
+  }
+  return sc.qval(y.x) < 0;
+}
+
 }  // namespace
 
 bool Relaxation::inner_solve(const Fixing& fix, const std::vector<int>& work, Eigen::VectorXd& x_full,
@@ -166,13 +202,26 @@ bool Relaxation::inner_solve(const Fixing& fix, const std::vector<int>& work, Ei
 
   Point z;
   z.x = Eigen::VectorXd::Constant(k, sc.m / k);
-  // The slack is needed only when the even spread breaks the limit; without
-  // it the iterates stay better centred.
-  const bool elastic = sc.qval(z.x) >= -1e-3;
-  z.t = elastic ? std::max(sc.qval(z.x), 0.0) + 1.0 : 0.0;
-  z.tau = elastic ? 1.0 : 0.0;
   z.al = Eigen::VectorXd::Ones(k);
   z.au = Eigen::VectorXd::Ones(k);
+  // The slack is needed only when the even spread breaks the limit; without
+  // it the iterates stay better centred.
+  bool elastic = sc.qval(z.x) >= -1e-3;
+  if (elastic) {
+    // First lower the coancestry alone, from the even spread, until the point
+    // is strictly inside the limit: the elastic slack, priced against the
+    // values, otherwise lingers and the steps shrink to nothing while the
+    // point stays far outside.
+    Point y = z;
+    elastic = !feasible_start(sc, y);
+    z.x = y.x;
+  }
+  // A working set that cannot meet the limit is only a step: the round
+  // after it adds candidates less related to this point, so the elastic
+  // solve here buys little for its cost.
+  const int iterations = elastic ? 30 : 200;
+  z.t = elastic ? std::max(sc.qval(z.x), 0.0) + 1.0 : 0.0;
+  z.tau = elastic ? 1.0 : 0.0;
   const double mineq = 2.0 * k + (elastic ? 2.0 : 1.0);
   const InteriorPoint ipm(std::move(sc), elastic);
   const Scaled& s = ipm.scaled();
@@ -188,7 +237,7 @@ bool Relaxation::inner_solve(const Fixing& fix, const std::vector<int>& work, Ei
   };
 
   bool ok = false;
-  for (int iteration = 0; iteration < 200; ++iteration) {
+  for (int iteration = 0; iteration < iterations; ++iteration) {
     const double f0 = s.qval(z.x) - z.t;
     const double eta = z.lam * (-f0) + z.al.dot(z.x) + z.au.dot((1.0 - z.x.array()).matrix()) + z.tau * z.t;
     const double rp = z.x.sum() - s.m;

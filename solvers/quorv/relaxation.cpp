@@ -106,8 +106,14 @@ RelaxationResult Relaxation::solve(const Fixing& fix, std::vector<int> work,
       res.dual_s = s_best;
       res.dual_mu = mu_best;
     }
-    double primal = 0;
-    for (int i = 0; i < n; ++i) primal += p_.value[static_cast<size_t>(i)] * x[i];
+    // A point outside the limit is no primal value: its value may lie above
+    // the bound, and stopping there would keep a working set that cannot
+    // meet the limit at all.
+    double primal = -kInf;
+    if (x.dot(b_times(x)) + d_.dot(x) <= p_.limit() * (1.0 + 1e-6)) {
+      primal = 0;
+      for (int i = 0; i < n; ++i) primal += p_.value[static_cast<size_t>(i)] * x[i];
+    }
     if (best - primal <= 1e-5 * (std::abs(best) + p_.nx * sd_)) break;
     if (enough && enough(best)) break;
     const std::vector<int> add = priced(fix, w, in_work, x, lambda, count.open, converged);

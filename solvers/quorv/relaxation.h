@@ -3,7 +3,8 @@
 // Contract: solve() maximises v'x subject to x'Ax <= limit, sum x = NX and the
 // node's fixings (x_i = 0 or 1, the rest in 0..1). It works on a small working
 // set of candidates (an interior-point method on the dense block of that set),
-// adds candidates whose reduced gain is positive, and always returns a proven
+// adds candidates whose reduced gain is positive (while the set cannot meet
+// the limit, those least related to its point), and always returns a proven
 // upper bound: bound() holds for every x of the node's feasible set, whatever
 // the accuracy of the inner solve (it is a Lagrangian dual value). An
 // infeasible node returns -infinity or a bound below any selection's value. A

@@ -164,8 +164,9 @@ Problem three_families() {
 }
 
 TEST(Search, AClassOfFullSibsIsBranchedOnOnce) {
-  // Few founders: full-sib families of up to five; a tight limit.
-  const Problem p = sim::simulated_problem(tight(40, 10, 3, 4));
+  // Few founders: full-sib families of up to five; a tight limit, on a
+  // population whose root bound does not settle it at once.
+  const Problem p = sim::simulated_problem(tight(40, 10, 7, 4));
   const Classes classes = interchangeable_classes(p);
   Limits exact;
   exact.gap_percent = 0.0;
@@ -337,10 +338,9 @@ Eigen::VectorXd greedy_anchor(const Problem& p) {
   return z;
 }
 
-// At tight limits on thirty candidates the inner solve stops far outside the
-// limit, and the blend with a selection lowers the bound; it stays above the
-// best selection of every node whichever selection the anchor is (within the
-// limit or not, honouring the node's fixings or not).
+// The bound blended with a selection stays above the best selection of every
+// node whichever selection the anchor is (within the limit or not, honouring
+// the node's fixings or not).
 TEST(Relaxation, BoundBlendedWithAnAnchorHoldsAtEveryNode) {
   for (const sim::PopulationOptions& o :
        {tight(30, 3, 12, 3), tight(30, 4, 13, 8), tight(30, 4, 12, 8), pop(30, 4, 1, 0.3)}) {
@@ -368,10 +368,32 @@ TEST(Relaxation, BoundBlendedWithAnAnchorHoldsAtEveryNode) {
         ASSERT_EQ(r.dual_x.size(), n);
       }
     }
-    if (o.tight_factor > 0) {
-      rel.set_anchor(anchors[0]);
-      EXPECT_LT(rel.solve(nodes[0], {}).bound, unblended);
-    }
+    // The inner solve now ends within the limit here, so the blend has
+    // nothing to lower; it never raises the bound.
+    rel.set_anchor(anchors[0]);
+    EXPECT_LE(rel.solve(nodes[0], {}).bound, unblended);
+  }
+}
+
+// At tight limits the first working set (the most valuable candidates) is
+// too closely related to meet the limit at all: the relaxation must grow it
+// and end at its optimum, a point within the limit, not at a point outside
+// it that the inner solve's elastic slack never left.
+TEST(Relaxation, EndsWithinTheLimitAtTightLimits) {
+  for (const sim::PopulationOptions& o : {tight(60, 10, 3, 3), tight(60, 6, 5, 4), tight(60, 15, 7, 8)}) {
+    const Problem p = sim::simulated_problem(o);
+    const int n = p.n();
+    const Eigen::VectorXd d = diagonal_perturbation(p.a, Eigen::VectorXd::Ones(n));
+    const Relaxation rel(p, d);
+    const RelaxationResult r = rel.solve(Fixing(static_cast<size_t>(n), -1), {});
+    ASSERT_EQ(r.x.size(), n);
+    const double q = r.x.dot(p.a * r.x) - r.x.dot(d.cwiseProduct(r.x)) + d.dot(r.x);
+    EXPECT_LE(q, p.limit() * (1 + 1e-6));
+    EXPECT_NEAR(r.x.sum(), p.nx, 1e-6);
+    double value = 0;
+    for (int i = 0; i < n; ++i) value += p.value[static_cast<size_t>(i)] * r.x[i];
+    // The point's value and the proven bound meet: the solve converged.
+    EXPECT_NEAR(r.bound, value, 1e-4 * (1 + std::abs(value)));
   }
 }
 
