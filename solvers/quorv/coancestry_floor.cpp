@@ -31,34 +31,29 @@ CoancestryFloor::CoancestryFloor(const Problem& p) : p_(p) {
   }
 }
 
-void CoancestryFloor::contributions(const Fixing& fix, int open, double& fixed, std::vector<int>& free,
-                                    std::vector<double>& g) const {
+CoancestryFloor::Contributions CoancestryFloor::contributions(const Fixing& fix) const {
+  Contributions c;
+  c.m = count_fixing(fix, p_.nx).open;
   const int n = p_.n();
   std::vector<int> in;
   for (int i = 0; i < n; ++i)
     if (fix[static_cast<size_t>(i)] == 1) in.push_back(i);
-  fixed = 0;
   for (int f : in)
-    for (int h : in) fixed += p_.a(f, h);
-  free.clear();
-  g.clear();
-  if (open <= 0) return;
-  const Eigen::Index k = std::min<Eigen::Index>(open - 1, smallest_.rows() - 1);
+    for (int h : in) c.fixed += p_.a(f, h);
+  if (c.m <= 0) return c;
+  const Eigen::Index k = std::min<Eigen::Index>(c.m - 1, smallest_.rows() - 1);
   for (int i = 0; i < n; ++i) {
     if (fix[static_cast<size_t>(i)] != -1) continue;
     double gi = p_.a(i, i) + smallest_(k, i);
     for (int f : in) gi += 2.0 * p_.a(f, i);
-    free.push_back(i);
-    g.push_back(gi);
+    c.free.push_back(i);
+    c.g.push_back(gi);
   }
+  return c;
 }
 
 double CoancestryFloor::lower(const Fixing& fix) const {
-  const int m = count_fixing(fix, p_.nx).open;
-  double fixed = 0;
-  std::vector<int> free;
-  std::vector<double> g;
-  contributions(fix, m, fixed, free, g);
+  auto [m, fixed, free, g] = contributions(fix);
   if (m <= 0) return fixed;
   if (static_cast<int>(g.size()) < m) return kInf;
   std::nth_element(g.begin(), g.begin() + (m - 1), g.end());
@@ -74,13 +69,8 @@ double CoancestryFloor::slack_limit() const {
 bool CoancestryFloor::excludes(const Fixing& fix) const { return lower(fix) > slack_limit(); }
 
 int CoancestryFloor::fix_out(Fixing& fix) const {
-  const int m = count_fixing(fix, p_.nx).open;
-  if (m <= 0) return 0;
-  double fixed = 0;
-  std::vector<int> free;
-  std::vector<double> g;
-  contributions(fix, m, fixed, free, g);
-  if (static_cast<int>(g.size()) <= m) return 0;
+  const auto [m, fixed, free, g] = contributions(fix);
+  if (m <= 0 || static_cast<int>(g.size()) <= m) return 0;
   // Any selection holding i costs at least fixed + g_i + the m - 1 smallest
   // g of the others (relationships are never negative).
   std::vector<double> sorted = g;
@@ -103,11 +93,7 @@ int CoancestryFloor::fix_out(Fixing& fix) const {
 }
 
 double CoancestryFloor::value_bound(const Fixing& fix) const {
-  const int m = count_fixing(fix, p_.nx).open;
-  double fixed = 0;
-  std::vector<int> free;
-  std::vector<double> g;
-  contributions(fix, m, fixed, free, g);
+  const auto [m, fixed, free, g] = contributions(fix);
   double in_value = 0;
   for (int i = 0; i < p_.n(); ++i)
     if (fix[static_cast<size_t>(i)] == 1) in_value += p_.value[static_cast<size_t>(i)];

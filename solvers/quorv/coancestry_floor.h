@@ -43,11 +43,17 @@ class CoancestryFloor {
   bool convex_excludes(const Fixing& fix, const Eigen::VectorXd& d) const;
 
  private:
-  // Per free candidate (in `free`), its least contribution g to the node's
-  // x'Ax when it joins: diagonal, twice its relationships to those fixed in,
-  // and its k smallest relationships to the others (k = members still open
-  // minus one). `fixed` gets the fixed-in block's x'Ax.
-  void contributions(const Fixing& fix, int open, double& fixed, std::vector<int>& free, std::vector<double>& g) const;
+  // A node's members still open (m), the fixed-in block's x'Ax, and per free
+  // candidate (in `free`) its least contribution g to the node's x'Ax when it
+  // joins: diagonal, twice its relationships to those fixed in, and its m - 1
+  // smallest relationships to the others.
+  struct Contributions {
+    int m = 0;
+    double fixed = 0;
+    std::vector<int> free;
+    std::vector<double> g;
+  };
+  Contributions contributions(const Fixing& fix) const;
   double slack_limit() const;
   const Problem& p_;
   // smallest_(k, i): sum of the k smallest relationships of candidate i to
