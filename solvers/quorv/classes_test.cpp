@@ -32,10 +32,7 @@ TEST(Classes, GroupsFullSibsByValue) {
 }
 
 TEST(Classes, MembersAreInterchangeableInASimulatedPopulation) {
-  sim::PopulationOptions o;
-  o.candidates = 80;
-  o.nx = 5;
-  o.founders = 6;
+  sim::PopulationOptions o{.candidates = 80, .nx = 5, .founders = 6};
   const Problem p = sim::simulated_problem(o);
   const Classes c = interchangeable_classes(p);
   size_t shared = 0;

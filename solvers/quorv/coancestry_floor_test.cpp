@@ -30,11 +30,7 @@ double enumerate_min(const Problem& p, const Fixing& fix) {
 
 TEST(CoancestryFloor, StaysBelowEveryNodesSmallestCoancestry) {
   for (uint64_t seed : {1u, 2u, 3u}) {
-    sim::PopulationOptions o;
-    o.candidates = 12;
-    o.nx = 5;
-    o.seed = seed;
-    o.founders = 4;
+    sim::PopulationOptions o{.candidates = 12, .nx = 5, .founders = 4, .seed = seed};
     const Problem p = sim::simulated_problem(o);
     const CoancestryFloor floor(p);
     const Eigen::VectorXd d = diagonal_perturbation(p.a, Eigen::VectorXd::Ones(p.n()));
@@ -60,12 +56,7 @@ bool some_fit_holds(const Problem& p, Fixing fix, int i) {
 TEST(CoancestryFloor, FixesOutOnlyCandidatesThatNoFittingSelectionHolds) {
   int fixed_out = 0;
   for (uint64_t seed : {1u, 2u, 3u, 4u}) {
-    sim::PopulationOptions o;
-    o.candidates = 12;
-    o.nx = 5;
-    o.seed = seed;
-    o.founders = 3;
-    o.tight_factor = 1.05;
+    sim::PopulationOptions o{.candidates = 12, .nx = 5, .founders = 3, .seed = seed, .tight_factor = 1.05};
     const Problem p = sim::simulated_problem(o);
     const CoancestryFloor floor(p);
     std::vector<Fixing> nodes(3, Fixing(static_cast<size_t>(p.n()), -1));
@@ -86,12 +77,7 @@ TEST(CoancestryFloor, FixesOutOnlyCandidatesThatNoFittingSelectionHolds) {
 TEST(CoancestryFloor, ValueBoundHoldsForEveryNode) {
   for (uint64_t seed : {1u, 2u, 3u}) {
     for (double factor : {1.002, 1.1, 1.5}) {
-      sim::PopulationOptions o;
-      o.candidates = 12;
-      o.nx = 5;
-      o.seed = seed;
-      o.founders = 3;
-      o.tight_factor = factor;
+      sim::PopulationOptions o{.candidates = 12, .nx = 5, .founders = 3, .seed = seed, .tight_factor = factor};
       const Problem p = sim::simulated_problem(o);
       const CoancestryFloor floor(p);
       std::vector<Fixing> nodes(3, Fixing(static_cast<size_t>(p.n()), -1));

@@ -20,11 +20,7 @@ void expect_fits(const Problem& p, const Selection& s) {
 
 TEST(Neighbourhood, DiveHonoursTheFixingsAndExchangesOnlyGain) {
   for (uint64_t seed : {1u, 2u, 3u}) {
-    sim::PopulationOptions o;
-    o.candidates = 60;
-    o.nx = 8;
-    o.seed = seed;
-    o.tight_factor = 1.05;
+    sim::PopulationOptions o{.candidates = 60, .nx = 8, .seed = seed, .tight_factor = 1.05};
     const Problem p = sim::simulated_problem(o);
     Fixing fix(static_cast<size_t>(p.n()), -1);
     const Selection free_dive = dive_selection(p, fix);

@@ -13,12 +13,7 @@ namespace quorv {
 namespace {
 
 sim::PopulationOptions family_pop(int n, int nx, uint64_t seed, int founders) {
-  sim::PopulationOptions o;
-  o.candidates = n;
-  o.nx = nx;
-  o.seed = seed;
-  o.founders = founders;
-  o.tightness = 0.3;
+  sim::PopulationOptions o{.candidates = n, .nx = nx, .founders = founders, .seed = seed, .tightness = 0.3};
   return o;
 }
 

@@ -35,10 +35,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 TEST(QuorvProgram, WritesStatusObjectiveAndChosenRecords) {
   testing_support::TempDir dir;
-  sim::PopulationOptions o;
-  o.candidates = 30;
-  o.nx = 5;
-  o.founders = 8;
+  sim::PopulationOptions o{.candidates = 30, .nx = 5, .founders = 8};
   sim::Population pop = sim::simulated_population(o);
   const std::string in = dir.write("run_in.txt", sim::problem_text(pop.problem, pop.full_a));
   ASSERT_EQ(run("\"" + in + "\" -t 3600 -n 500 -g 0.500000000000000", dir.file("log")), 0) << dir.read("log");

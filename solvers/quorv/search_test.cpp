@@ -88,12 +88,7 @@ TEST_P(SearchByEnumeration, FindsTheEnumeratedOptimum) {
 }
 
 sim::PopulationOptions pop(int n, int nx, uint64_t seed, double tightness, int founders = 6) {
-  sim::PopulationOptions o;
-  o.candidates = n;
-  o.nx = nx;
-  o.seed = seed;
-  o.tightness = tightness;
-  o.founders = founders;
+  sim::PopulationOptions o{.candidates = n, .nx = nx, .founders = founders, .seed = seed, .tightness = tightness};
   return o;
 }
 
@@ -133,13 +128,8 @@ TEST_P(StrategyByEnumeration, EveryStrategyFindsTheEnumeratedOptimum) {
 }
 
 sim::PopulationOptions tight(int n, int nx, uint64_t seed, int founders) {
-  sim::PopulationOptions o;
-  o.candidates = n;
-  o.nx = nx;
-  o.seed = seed;
-  o.founders = founders;
-  o.ancestors = 2 * founders;
-  o.tight_factor = 1.002;
+  sim::PopulationOptions o{
+      .candidates = n, .nx = nx, .founders = founders, .ancestors = 2 * founders, .seed = seed, .tight_factor = 1.002};
   return o;
 }
 
